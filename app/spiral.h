@@ -1,0 +1,89 @@
+// The spiral animation: start-up, the point model, the frame loop, the
+// projection and dots, the colour ramps and the rate display.
+//
+// Every numeric variable is a single. Each statement is evaluated in double,
+// in the operand order written, and rounded to single when it is stored;
+// each statement is preceded by an event check, in the handlers as well.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "services/runtime.h"
+
+namespace spiral {
+
+struct SpiralOptions {
+  // End at the event check before the frame counter step of this frame + 1.
+  std::optional<int64_t> frame_limit;
+  // Frames a second at most; 0 runs free.
+  double max_fps = 0;
+};
+
+class Spiral {
+ public:
+  static constexpr int kMaxPoints = 400;
+  static constexpr int kTrail = 4;
+
+  explicit Spiral(Runtime& rt, SpiralOptions options = {});
+
+  // Start-up, then frames for ever; leaves only by a ProgramEnd.
+  [[noreturn]] void Run();
+
+  // The pieces, for the frame loop and for tests.
+  void StartUp();
+  void Frame();
+  void LayOut();
+  void PointStep(int s);
+  static float ProjectX(float x, float y, [[maybe_unused]] float z) {
+    return static_cast<float>(12.0 * x + 6.0 * y + 10.0);
+  }
+  static float ProjectY([[maybe_unused]] float x, float y, float z) {
+    return static_cast<float>(9.0 * z - 9.0 * y + 10.0);
+  }
+  void PlotPoint(float x, float y, float z, float colour);
+  void LoadCoolPalette();
+  void LoadWarmPalette();
+  void SwapRamp();
+  void ShowRates();
+  void QuitOnF10();
+
+  // The largest count the point arrays take: a count whose highest slot
+  // would lie beyond them is taken as 400.
+  static float LimitCount(float typed);
+
+  // Slot of a single: nearest integer, halves to even.
+  static int Slot(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+  // Program state: all singles, zero at start.
+  float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, SecondCount = 0,
+        RatesStarted = 0, PaletteState = 0, I = 0;
+  float Radius[kMaxPoints + 1] = {}, Angle[kMaxPoints + 1] = {}, Height[kMaxPoints + 1] = {},
+                            RadiusStep[kMaxPoints + 1] = {}, HeightStep[kMaxPoints + 1] = {};
+  float TrailRadius[kMaxPoints + 1][kTrail + 1] = {}, TrailAngle[kMaxPoints + 1][kTrail + 1] = {},
+                                             TrailHeight[kMaxPoints + 1][kTrail + 1] = {};
+  float WipeX = 0, WipeY = 0, WipeZ = 0, WipeColour = 0;
+  float DrawX = 0, DrawY = 0, DrawZ = 0, DrawColour = 0;
+  float K = 0;
+  float FramesPerSecond = 0, PointsPerSecond = 0;
+
+  // Frames begun, counted apart from the program's own FrameCount.
+  int64_t frames_begun() const { return frames_begun_; }
+  // Ramp swaps made so far.
+  int64_t ramp_swaps() const { return ramp_swaps_; }
+
+ private:
+  void Check() { events_.EventCheck(); }
+  void PaceFrame();
+
+  Runtime& rt_;
+  Events& events_;
+  Screen& screen_;
+  SpiralOptions options_;
+  int64_t frames_begun_ = 0;
+  int64_t ramp_swaps_ = 0;
+  double next_frame_s_ = 0;
+};
+
+}  // namespace spiral

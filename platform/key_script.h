@@ -1,0 +1,53 @@
+// Key scripts for automation: "400{Enter}{wait 500}{Shift+F10}".
+//
+// Plain characters type themselves; named keys go in braces, with Shift+,
+// Ctrl+ and Alt+ prefixes; {wait MS} pauses the typing; {{ types a brace.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace spiral {
+
+struct ScriptStep {
+  KeyPress press;   // typed when wait_ms is 0
+  int wait_ms = 0;  // a {wait MS}
+};
+
+// Parses a script. On a malformed script returns nullopt and sets *error to
+// a one-line description naming the bad part.
+std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, std::string* error);
+
+// The press that typing the character c makes (printable ASCII).
+KeyPress CharPress(char c);
+
+// Types a script into a key sink from a thread of its own, one key a
+// millisecond, once Start is called.
+class KeyScriptPlayer {
+ public:
+  KeyScriptPlayer(std::vector<ScriptStep> steps, KeySink& sink, std::function<void()> on_done)
+      : steps_(std::move(steps)), sink_(sink), on_done_(std::move(on_done)) {}
+  ~KeyScriptPlayer();
+  void Start();  // from the first wait for a key; later calls do nothing
+
+ private:
+  void Run();
+
+  std::vector<ScriptStep> steps_;
+  KeySink& sink_;
+  std::function<void()> on_done_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+};
+
+}  // namespace spiral

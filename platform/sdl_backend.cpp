@@ -1,0 +1,703 @@
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl_keys.h"
+#include "services/events.h"
+#include "services/screenshot.h"
+
+namespace spiral {
+namespace {
+
+constexpr int kDefaultIntervalMs = 16;   // about 60 presents a second
+constexpr int kShortestIntervalMs = 15;  // never more than about 70
+constexpr int kBeepHz = 800;
+constexpr int kBeepMs = 150;
+
+// The character Shift gives on a US layout, for the keys that are not letters.
+char ShiftedUs(char c) {
+  static constexpr char kPlain[] = "1234567890-=[]\\;',./`";
+  static constexpr char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+  const char* at = std::strchr(kPlain, c);
+  return at && c != '\0' ? kShifted[at - kPlain] : c;
+}
+
+bool IsDriver(const char* driver, const char* name) {
+  return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
+}
+
+}  // namespace
+
+KeyPress TranslateSdlKey(int32_t sym, uint16_t mod, bool repeat) {
+  KeyPress k;
+  k.repeat = repeat;
+  if (mod & KMOD_SHIFT) k.mods |= kModShift;
+  if (mod & KMOD_CTRL) k.mods |= kModCtrl;
+  if (mod & KMOD_ALT) k.mods |= kModAlt;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool caps = (mod & KMOD_CAPS) != 0;
+  const bool num_lock = (mod & KMOD_NUM) != 0;
+  const bool types = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+
+  auto character = [&](char ch, char text) {
+    k.key = Key::kChar;
+    k.ch = ch;
+    k.text = types ? text : 0;
+    return k;
+  };
+  auto special = [&](Key key) {
+    k.key = key;
+    return k;
+  };
+  // Keypad keys that are digits with Num Lock on and movement keys without.
+  auto keypad = [&](char digit, Key moving) {
+    return num_lock ? character(digit, digit) : special(moving);
+  };
+
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return special(Key::kEnter);
+    case SDLK_ESCAPE:
+      return special(Key::kEsc);
+    case SDLK_TAB:
+      return special(Key::kTab);
+    case SDLK_BACKSPACE:
+      return special(Key::kBackspace);
+    case SDLK_DELETE:
+      return special(Key::kDel);
+    case SDLK_INSERT:
+      return special(Key::kIns);
+    case SDLK_HOME:
+      return special(Key::kHome);
+    case SDLK_END:
+      return special(Key::kEnd);
+    case SDLK_LEFT:
+      return special(Key::kLeft);
+    case SDLK_RIGHT:
+      return special(Key::kRight);
+    case SDLK_UP:
+      return special(Key::kUp);
+    case SDLK_DOWN:
+      return special(Key::kDown);
+    case SDLK_PAGEUP:
+      return special(Key::kPgUp);
+    case SDLK_PAGEDOWN:
+      return special(Key::kPgDn);
+    case SDLK_F1:
+    case SDLK_F2:
+    case SDLK_F3:
+    case SDLK_F4:
+    case SDLK_F5:
+    case SDLK_F6:
+    case SDLK_F7:
+    case SDLK_F8:
+    case SDLK_F9:
+    case SDLK_F10:
+    case SDLK_F11:
+    case SDLK_F12:
+      return special(static_cast<Key>(static_cast<int>(Key::kF1) + (sym - SDLK_F1)));
+    case SDLK_PAUSE:
+      // Ctrl turns the Pause key into Break.
+      return special((mod & KMOD_CTRL) ? Key::kBreak : Key::kPause);
+    case SDLK_CANCEL:
+      return special(Key::kBreak);
+    case SDLK_NUMLOCKCLEAR:
+      return special(Key::kNumLock);
+    case SDLK_CAPSLOCK:
+      return special(Key::kCapsLock);
+    case SDLK_SCROLLLOCK:
+      return special(Key::kScrollLock);
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return special(Key::kShift);
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return special(Key::kCtrl);
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_MODE:
+      return special(Key::kAlt);
+    case SDLK_KP_0:
+      return keypad('0', Key::kIns);
+    case SDLK_KP_1:
+      return keypad('1', Key::kEnd);
+    case SDLK_KP_2:
+      return keypad('2', Key::kDown);
+    case SDLK_KP_3:
+      return keypad('3', Key::kPgDn);
+    case SDLK_KP_4:
+      return keypad('4', Key::kLeft);
+    case SDLK_KP_5:
+      return keypad('5', Key::kOther);
+    case SDLK_KP_6:
+      return keypad('6', Key::kRight);
+    case SDLK_KP_7:
+      return keypad('7', Key::kHome);
+    case SDLK_KP_8:
+      return keypad('8', Key::kUp);
+    case SDLK_KP_9:
+      return keypad('9', Key::kPgUp);
+    case SDLK_KP_PERIOD:
+      return keypad('.', Key::kDel);
+    case SDLK_KP_DIVIDE:
+      return character('/', '/');
+    case SDLK_KP_MULTIPLY:
+      return character('*', '*');
+    case SDLK_KP_MINUS:
+      return character('-', '-');
+    case SDLK_KP_PLUS:
+      return character('+', '+');
+    default:
+      break;
+  }
+  if (sym >= 32 && sym <= 126) {
+    const char ch = static_cast<char>(sym);
+    char text = ch;
+    if (ch >= 'a' && ch <= 'z') {
+      if (shift != caps) text = static_cast<char>(ch - 'a' + 'A');
+    } else if (shift) {
+      text = ShiftedUs(ch);
+    }
+    return character(ch, text);
+  }
+  return special(Key::kOther);
+}
+
+std::string NextScreenshotName(const std::string& dir) {
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "spiral-%04d.png", n);
+    std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return path;
+  }
+  return {};
+}
+
+namespace {
+
+// What the window shows: the attributes and the palette of one moment.
+struct Snapshot {
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  Palette palette{};
+};
+
+// The codes of our own SDL events, sent to the window thread.
+enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeStop };
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool SameScreen(const Snapshot& shot, const FrameView& frame) {
+  return shot.palette == *frame.palette &&
+         std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
+}
+
+// Runs fn with standard error sent to /dev/null: the sound libraries report
+// a missing sound card there, and without one there is simply no beep.
+template <typename Fn>
+void Quietly(Fn fn) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  fn();
+  if (saved >= 0 && null >= 0) {
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+  }
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+}
+
+}  // namespace
+
+// All SDL work happens on one thread of the backend's own, the window
+// thread: SDL, the window, the renderer, the event pump and the sound are
+// created, used and destroyed there. The main thread never waits for it
+// except at Open and Close. It hands over copies of the screen, which the
+// window thread turns into colours and shows, so that the frame loop pays
+// only for a copy of the attribute buffer a few dozen times a second. Key
+// presses and the window closing go straight from the window thread to the
+// services, which accept them from any thread.
+struct SdlBackend::Impl {
+  explicit Impl(SdlConfig c) : config(c) {}
+
+  // Main thread.
+  bool Open();
+  void Close();
+  void HandOver(const FrameView& frame);
+  bool Send(EventCode code);
+
+  // Window thread.
+  void Run();
+  bool StartUp();
+  void StartAudio();
+  void ShutDown();
+  void Handle(const SDL_Event& event, bool* redraw, bool* take);
+  void HandleKey(const SDL_KeyboardEvent& key, bool* redraw);
+  void TakeFrame();
+  void Render();
+  void SaveScreenshot();
+  void PlayBeep();
+
+  const SdlConfig config;
+
+  // Set by Bind on the main thread, used by the window and timer threads.
+  std::mutex links_mutex;
+  HostLinks links;
+
+  // Main thread only.
+  bool open = false;
+  std::thread thread;
+  Snapshot sent;  // the screen as last handed over
+  bool sent_valid = false;
+  uint64_t last_handover_ms = 0;
+
+  // Start-up result, from the window thread.
+  enum class Start { kPending, kUp, kFailed };
+  std::mutex start_mutex;
+  std::condition_variable start_cv;
+  Start start = Start::kPending;
+
+  // The hand-over of frames.
+  std::mutex frame_mutex;
+  std::unique_ptr<Snapshot> pending = std::make_unique<Snapshot>();  // under frame_mutex
+  bool pending_full = false;                                         // under frame_mutex
+  std::unique_ptr<Snapshot> shown = std::make_unique<Snapshot>();    // window thread
+  bool shown_valid = false;                                          // window thread
+
+  std::atomic<uint32_t> event_type{0};
+  std::atomic<bool> frame_sent{false};  // a frame event is on its way
+  std::atomic<bool> beep_sent{false};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> has_audio{false};
+  std::atomic<int> interval_ms{kDefaultIntervalMs};
+
+  // Something may have changed the screen since the last hand-over.
+  std::atomic<bool> changed{true};
+
+  // Waits of the main thread.
+  std::mutex wait_mutex;
+  std::condition_variable wait_cv;
+  bool woken = false;
+
+  // Window thread only.
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_TimerID timer = 0;
+  SDL_AudioDeviceID audio = 0;
+  std::vector<int16_t> beep;  // one beep at the device's rate
+};
+
+bool SdlBackend::Impl::Open() {
+  if (open) return true;
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    start = Start::kPending;
+  }
+  stop = false;
+  frame_sent = false;
+  beep_sent = false;
+  sent_valid = false;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex);
+    pending_full = false;
+  }
+  thread = std::thread([this] { Run(); });
+  std::unique_lock<std::mutex> lock(start_mutex);
+  start_cv.wait(lock, [this] { return start != Start::kPending; });
+  if (start == Start::kFailed) {
+    lock.unlock();
+    thread.join();
+    return false;
+  }
+  open = true;
+  changed = true;
+  last_handover_ms = 0;
+  return true;
+}
+
+void SdlBackend::Impl::Close() {
+  if (!open) return;
+  stop = true;
+  Send(kCodeStop);  // the thread also looks at stop now and then
+  thread.join();
+  open = false;
+}
+
+bool SdlBackend::Impl::Send(EventCode code) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = event_type.load();
+  event.user.code = code;
+  return SDL_PushEvent(&event) == 1;
+}
+
+void SdlBackend::Impl::HandOver(const FrameView& frame) {
+  last_handover_ms = NowMs();
+  if (!frame.pixels || !frame.palette) return;
+  if (sent_valid && SameScreen(sent, frame)) return;
+  std::memcpy(sent.pixels.data(), frame.pixels, sent.pixels.size());
+  sent.palette = *frame.palette;
+  sent_valid = true;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex);
+    *pending = sent;
+    pending_full = true;
+  }
+  // One event is enough however many frames are handed over meanwhile: the
+  // window thread takes the newest.
+  if (!frame_sent.exchange(true) && !Send(kCodeFrame)) frame_sent = false;
+}
+
+void SdlBackend::Impl::Run() {
+  const bool up = StartUp();
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    start = up ? Start::kUp : Start::kFailed;
+  }
+  start_cv.notify_all();
+  if (!up) {
+    ShutDown();
+    return;
+  }
+  while (!stop) {
+    SDL_Event event;
+    // The timeout only bounds how long a lost stop event could go unseen.
+    if (!SDL_WaitEventTimeout(&event, 250)) continue;
+    bool redraw = false, take = false;
+    do {
+      Handle(event, &redraw, &take);
+    } while (SDL_PollEvent(&event));
+    if (take) TakeFrame();
+    if (take || redraw) Render();
+  }
+  ShutDown();
+}
+
+bool SdlBackend::Impl::StartUp() {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_chosen = requested != nullptr && *requested != '\0';
+  // Termination signals are handled by the program's own watcher thread.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver_chosen && (IsDriver(driver, "offscreen") || IsDriver(driver, "dummy"))) {
+    // Nothing would be seen; only a user who asks for such a driver gets it.
+    std::fprintf(stderr, "spiral: no display: only the %s video driver is available\n", driver);
+    return false;
+  }
+  const Uint32 type = SDL_RegisterEvents(1);
+  if (type == static_cast<Uint32>(-1)) {
+    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    return false;
+  }
+  event_type = type;
+
+  int scale = config.scale;
+  if (scale <= 0) {
+    SDL_Rect usable;
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            kScreenWidth * scale, kScreenHeight * scale, flags);
+  // No vsync: presents are paced by the hand-overs, and renderers that do
+  // not know the refresh rate fail when asked for it.
+  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer) {
+    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+  }
+  if (!texture) {
+    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  // Keys are read from key-down events alone.
+  SDL_StopTextInput();
+
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    interval_ms = std::max(kShortestIntervalMs, 1000 / mode.refresh_rate);
+  else
+    interval_ms = kDefaultIntervalMs;
+
+  shown_valid = false;
+  Render();  // black until the first frame comes
+  Quietly([this] { StartAudio(); });
+
+  // The tick that has the event check's slow path call Service.
+  timer = SDL_AddTimer(
+      interval_ms,
+      [](Uint32 interval, void* param) -> Uint32 {
+        Impl& d = *static_cast<Impl*>(param);
+        std::lock_guard<std::mutex> lock(d.links_mutex);
+        if (d.links.raise) d.links.raise(kActivityHost);
+        return interval;
+      },
+      this);
+  return true;
+}
+
+void SdlBackend::Impl::StartAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = 22050;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  SDL_AudioSpec have;
+  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  // A square wave; SDL converts it to whatever the device plays.
+  const int samples = want.freq * kBeepMs / 1000;
+  const int half_period = std::max(1, want.freq / (2 * kBeepHz));
+  beep.resize(samples);
+  for (int i = 0; i < samples; ++i) beep[i] = (i / half_period) % 2 ? -6000 : 6000;
+  SDL_PauseAudioDevice(audio, 0);
+  has_audio = true;
+}
+
+void SdlBackend::Impl::ShutDown() {
+  if (timer != 0) SDL_RemoveTimer(timer);
+  timer = 0;
+  if (audio != 0) SDL_CloseAudioDevice(audio);
+  audio = 0;
+  has_audio = false;
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) {
+  switch (event.type) {
+    case SDL_QUIT: {
+      std::lock_guard<std::mutex> lock(links_mutex);
+      if (links.request_quit) links.request_quit();
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: {
+          std::lock_guard<std::mutex> lock(links_mutex);
+          if (links.request_quit) links.request_quit();
+          return;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          *redraw = true;
+          return;
+        default:
+          return;
+      }
+    case SDL_KEYDOWN:
+      HandleKey(event.key, redraw);
+      return;
+    default:
+      if (event.type != event_type.load()) return;
+      switch (event.user.code) {
+        case kCodeFrame:
+          frame_sent = false;
+          *take = true;
+          return;
+        case kCodeBeep:
+          beep_sent = false;
+          PlayBeep();
+          return;
+        default:
+          return;
+      }
+  }
+}
+
+void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
+  const SDL_Keycode sym = key.keysym.sym;
+  // F11 and F12 belong to the window, whatever the modifiers; the program
+  // never sees them.
+  if (sym == SDLK_F11) {
+    if (!key.repeat) {
+      const Uint32 full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window, full == SDL_WINDOW_FULLSCREEN_DESKTOP
+                                          ? 0
+                                          : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+      *redraw = true;
+    }
+    return;
+  }
+  if (sym == SDLK_F12) {
+    if (!key.repeat) SaveScreenshot();
+    return;
+  }
+  const KeyPress press = TranslateSdlKey(sym, key.keysym.mod, key.repeat != 0);
+  std::lock_guard<std::mutex> lock(links_mutex);
+  if (links.keys) links.keys->OnKeyPress(press);
+}
+
+void SdlBackend::Impl::TakeFrame() {
+  std::lock_guard<std::mutex> lock(frame_mutex);
+  if (!pending_full) return;
+  std::swap(pending, shown);
+  pending_full = false;
+  shown_valid = true;
+}
+
+void SdlBackend::Impl::Render() {
+  if (shown_valid) {
+    std::array<uint32_t, kPaletteSize> colours;
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const Rgb6& c = shown->palette[i];
+      colours[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
+                   uint32_t{Expand6(c.b)};
+    }
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
+      const uint8_t* src = shown->pixels.data();
+      for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth) {
+        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + y * pitch);
+        for (int x = 0; x < kScreenWidth; ++x) dst[x] = colours[src[x] & 15];
+      }
+      SDL_UnlockTexture(texture);
+    }
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);  // the letterbox stays black
+  if (shown_valid) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+void SdlBackend::Impl::SaveScreenshot() {
+  // What the window shows is what is saved.
+  if (!shown_valid) return;
+  const std::string path = NextScreenshotName("");
+  if (path.empty()) {
+    std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
+    return;
+  }
+  std::string error;
+  if (!WriteScreenshot(path, FrameView{shown->pixels.data(), &shown->palette}, &error))
+    std::fprintf(stderr, "spiral: %s\n", error.c_str());
+}
+
+void SdlBackend::Impl::PlayBeep() {
+  if (audio == 0 || beep.empty()) return;
+  // A beep already sounding is not lengthened.
+  if (SDL_GetQueuedAudioSize(audio) > 0) return;
+  SDL_QueueAudio(audio, beep.data(), static_cast<Uint32>(beep.size() * sizeof(int16_t)));
+}
+
+SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config)) {}
+
+SdlBackend::~SdlBackend() {
+  impl_->Close();
+}
+
+bool SdlBackend::Open() {
+  return impl_->Open();
+}
+
+void SdlBackend::Close() {
+  impl_->Close();
+}
+
+void SdlBackend::Present(const FrameView& frame) {
+  if (impl_->open) impl_->HandOver(frame);
+}
+
+void SdlBackend::Bind(const HostLinks& links) {
+  std::lock_guard<std::mutex> lock(impl_->links_mutex);
+  impl_->links = links;
+}
+
+void SdlBackend::Service() {
+  Impl& d = *impl_;
+  if (!d.open) return;
+  // Called on the backend's tick; half a tick of slack keeps late ticks
+  // from halving the rate.
+  if (NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms / 2))
+    d.HandOver(d.links.frame);
+}
+
+void SdlBackend::Wait(int timeout_ms) {
+  Impl& d = *impl_;
+  if (d.open) {
+    // What was typed or changed since the last hand-over is shown before
+    // the sleep, so that an echo never waits for the next key.
+    const bool changed = d.changed.exchange(false);
+    if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
+      d.HandOver(d.links.frame);
+  }
+  std::unique_lock<std::mutex> lock(d.wait_mutex);
+  d.wait_cv.wait_for(lock, std::chrono::milliseconds(std::max(0, timeout_ms)),
+                     [&d] { return d.woken; });
+  d.woken = false;
+}
+
+void SdlBackend::Wake() {
+  Impl& d = *impl_;
+  d.changed = true;
+  {
+    std::lock_guard<std::mutex> lock(d.wait_mutex);
+    d.woken = true;
+  }
+  d.wait_cv.notify_all();
+}
+
+void SdlBackend::Beep() {
+  Impl& d = *impl_;
+  if (!d.open || !d.has_audio) return;
+  if (!d.beep_sent.exchange(true) && !d.Send(kCodeBeep)) d.beep_sent = false;
+}
+
+bool SdlBackend::Redirected() {
+  return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+}
+
+}  // namespace spiral

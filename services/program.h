@@ -1,0 +1,39 @@
+// Ending the program, normally or after a fatal error.
+#pragma once
+
+#include <string_view>
+
+#include "services/program_end.h"
+
+namespace spiral {
+
+class Screen;
+class Keyboard;
+class Events;
+class Host;
+
+class Program {
+ public:
+  Program(Screen& screen, Keyboard& keyboard, Events& events, Host& host)
+      : screen_(screen), keyboard_(keyboard), events_(events), host_(host) {}
+
+  // Stops dispatch and ends with status 0. The display is restored as the
+  // ProgramEnd unwinds to main.
+  [[noreturn]] void EndProgram();
+  // Writes the message on a new line (and to standard error), waits for a
+  // key unless input or output is redirected, and ends with status 1.
+  [[noreturn]] void FatalError(std::string_view message);
+  // The line editor's Ctrl+C or Ctrl+Break: "*Break*" right after the typed
+  // text, then as FatalError.
+  [[noreturn]] void Break();
+
+ private:
+  [[noreturn]] void Fatal(std::string_view message, bool new_line_first);
+
+  Screen& screen_;
+  Keyboard& keyboard_;
+  Events& events_;
+  Host& host_;
+};
+
+}  // namespace spiral

@@ -1,0 +1,302 @@
+#include "services/screen.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "services/font.h"
+#include "services/picture.h"
+
+namespace spiral {
+
+const Palette kDefaultPalette = {{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};
+
+namespace {
+
+constexpr int kLastColumn = kScreenWidth - 1;  // 639
+constexpr int kLastRow = kScreenHeight - 1;    // 479
+constexpr int kRowPixels = kCellHeight * kScreenWidth;
+
+// Pixel coordinates and radii beyond this are not drawn at all; it keeps
+// every sum of a centre and a radius, and the midpoint error term, well
+// inside an int.
+constexpr double kCoordinateLimit = 1 << 28;
+
+// The pixel sets of small circles, worked out once by the midpoint rule of
+// DrawCircle, each pixel listed once. A dot of the animation has a radius
+// of 0 to 4; the table reaches a little further.
+constexpr int kTableRadii = 16;
+constexpr int kTableCapacity = 8 * kTableRadii;
+
+struct CircleTable {
+  int count[kTableRadii] = {};
+  int8_t dx[kTableRadii][kTableCapacity] = {};
+  int8_t dy[kTableRadii][kTableCapacity] = {};
+  int32_t offset[kTableRadii][kTableCapacity] = {};  // dy * width + dx
+};
+
+constexpr CircleTable MakeCircleTable() {
+  CircleTable t;
+  for (int r = 0; r < kTableRadii; ++r) {
+    auto add = [&](int dx, int dy) {
+      for (int i = 0; i < t.count[r]; ++i)
+        if (t.dx[r][i] == dx && t.dy[r][i] == dy) return;
+      t.dx[r][t.count[r]] = static_cast<int8_t>(dx);
+      t.dy[r][t.count[r]] = static_cast<int8_t>(dy);
+      t.offset[r][t.count[r]] = dy * kScreenWidth + dx;
+      ++t.count[r];
+    };
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+      add(x, y), add(-x, y), add(x, -y), add(-x, -y);
+      add(y, x), add(-y, x), add(y, -x), add(-y, -x);
+      if (x >= y) break;
+      if (d >= 0) {
+        d += 2 * (x - y) + 5;
+        --y;
+      } else {
+        d += 2 * x + 3;
+      }
+      ++x;
+    }
+  }
+  return t;
+}
+
+constexpr CircleTable kCircles = MakeCircleTable();
+
+// The stores of one small circle wholly on the screen, unrolled with the
+// offsets as constants.
+template <int R, size_t... I>
+void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
+  ((centre[kCircles.offset[R][I]] = a), ...);
+}
+
+template <int R>
+void StoreCircle(uint8_t* centre, uint8_t a) {
+  StoreCircle<R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
+}
+
+// The radii the animation draws with.
+constexpr int kUnrolledRadii = 5;
+using StoreFn = void (*)(uint8_t*, uint8_t);
+constexpr StoreFn kStoreCircle[kUnrolledRadii] = {StoreCircle<0>, StoreCircle<1>, StoreCircle<2>,
+                                                  StoreCircle<3>, StoreCircle<4>};
+
+// Rounds to the nearest integer, halves to even, and says whether the
+// result is a usable pixel coordinate. Adding and taking away 1.5 x 2^52
+// rounds exactly as std::nearbyint does in the default rounding mode (the
+// sum has no fraction bits left), without a library call.
+bool RoundCoordinate(double v, int* out) {
+  if (!(std::fabs(v) <= kCoordinateLimit)) return false;  // also NaN
+  constexpr double kShift = 6755399441055744.0;
+  *out = static_cast<int>((v + kShift) - kShift);
+  return true;
+}
+
+// (a * scale) / span for the window mapping. When span equals scale and the
+// low 10 bits of a's significand are clear, a * scale is exact (scale is
+// below 2^10), so the quotient is a itself; this skips the division for the
+// program's one-unit-per-pixel window without changing any result.
+double Scale(double a, double scale, double span) {
+  if (span == scale && (std::bit_cast<uint64_t>(a) & 0x3FF) == 0) return a;
+  return a * scale / span;
+}
+
+}  // namespace
+
+Screen::Screen(Display& display) : display_(display) {}
+
+bool Screen::EnterGraphicsMode() {
+  if (graphics_) return true;
+  if (!display_.Open()) return false;
+  graphics_ = true;
+  pixels_.fill(kTextBackground);
+  palette_ = kDefaultPalette;
+  row_ = 1;
+  column_ = 1;
+  window_set_ = false;
+  upwards_ = true;
+  wx1_ = 0, wy1_ = 0, wx2_ = kLastColumn, wy2_ = kLastRow;
+  return true;
+}
+
+void Screen::LeaveGraphicsMode() {
+  display_.Close();
+  graphics_ = false;
+}
+
+void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  // An empty or unbounded window has no mapping; keep the one in force.
+  if (!(x1 < x2) || !(y1 < y2) || !std::isfinite(x2 - x1) || !std::isfinite(y2 - y1)) return;
+  wx1_ = x1, wy1_ = y1, wx2_ = x2, wy2_ = y2;
+  upwards_ = upwards;
+  window_set_ = true;
+}
+
+void Screen::ClearScreen() {
+  pixels_.fill(kTextBackground);
+  row_ = 1;
+  column_ = 1;
+}
+
+void Screen::DrawCircle(float wx, float wy, float radius, int16_t attribute) {
+  // The centre and the radius in pixels, by the window mapping; the radius
+  // by the horizontal scale only.
+  double px, py, pr;
+  if (window_set_) {
+    const double w = static_cast<double>(wx2_) - wx1_;
+    const double h = static_cast<double>(wy2_) - wy1_;
+    px = Scale(static_cast<double>(wx) - wx1_, kLastColumn, w);
+    py = Scale(upwards_ ? static_cast<double>(wy2_) - wy : static_cast<double>(wy) - wy1_, kLastRow,
+               h);
+    // A single times 639 is always exact, so is the quotient by 639.
+    pr = w == kLastColumn ? static_cast<double>(radius)
+                          : static_cast<double>(radius) * kLastColumn / w;
+  } else {
+    px = wx, py = wy, pr = radius;
+  }
+  int cx, cy, r;
+  if (!RoundCoordinate(px, &cx) || !RoundCoordinate(py, &cy) || !RoundCoordinate(pr, &r)) return;
+
+  const uint8_t a = static_cast<uint8_t>(attribute & 0x0F);  // 4 bits per pixel
+  // Every pixel lies within |r| of the centre in both directions.
+  const int reach = std::abs(r);
+  if (cx + reach < 0 || cx - reach > kLastColumn || cy + reach < 0 || cy - reach > kLastRow) return;
+  const bool inside =
+      cx - reach >= 0 && cx + reach <= kLastColumn && cy - reach >= 0 && cy + reach <= kLastRow;
+
+  if (r >= 0 && r < kTableRadii) {
+    const int n = kCircles.count[r];
+    if (inside) {
+      uint8_t* centre = pixels_.data() + cy * kScreenWidth + cx;
+      if (r < kUnrolledRadii) {
+        kStoreCircle[r](centre, a);
+        return;
+      }
+      const int32_t* offset = kCircles.offset[r];
+      for (int i = 0; i < n; ++i) centre[offset[i]] = a;
+    } else {
+      const int8_t* dx = kCircles.dx[r];
+      const int8_t* dy = kCircles.dy[r];
+      for (int i = 0; i < n; ++i) SetPixel(cx + dx[i], cy + dy[i], a);
+    }
+    return;
+  }
+
+  // Any other radius: the midpoint rule step by step. x = 0, y = R,
+  // d = 1 - R; set the eight symmetric pixels, stop once x >= y, otherwise
+  // move on by the sign of d.
+  auto run = [&](auto plot) {
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+      plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
+      plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+      if (x >= y) break;
+      if (d >= 0) {
+        d += 2 * (x - y) + 5;
+        --y;
+      } else {
+        d += 2 * x + 3;
+      }
+      ++x;
+    }
+  };
+  if (inside) {
+    uint8_t* p = pixels_.data();
+    run([p, a](int x, int y) { p[y * kScreenWidth + x] = a; });
+  } else {
+    run([this, a](int x, int y) { SetPixel(x, y, a); });
+  }
+}
+
+void Screen::SetPaletteEntry(int16_t attribute, int32_t colour) {
+  if (attribute < 0 || attribute >= kPaletteSize) return;
+  const uint32_t c = static_cast<uint32_t>(colour);
+  palette_[attribute] = Rgb6{static_cast<uint8_t>(c & 0x3F), static_cast<uint8_t>((c >> 8) & 0x3F),
+                             static_cast<uint8_t>((c >> 16) & 0x3F)};
+}
+
+void Screen::LocateCursor(int row, int column) {
+  row_ = std::clamp(row, 1, kTextRows);
+  column_ = std::clamp(column, 1, kTextColumns);
+}
+
+void Screen::PrintText(std::string_view text) {
+  // Text that does not fit in the rest of the row starts on a new one,
+  // unless the row is still empty.
+  const int room = kTextColumns - column_ + 1;
+  if (static_cast<int>(text.size()) > room && column_ != 1) EndLine();
+  for (char ch : text) {
+    // After column 80 the cursor waits past the end of the row; the next
+    // character goes to the start of the next one.
+    if (column_ > kTextColumns) EndLine();
+    DrawCharAt(row_, column_, ch);
+    ++column_;
+  }
+}
+
+void Screen::PrintPicture(float value) {
+  PrintText(FormatPicture(value));
+}
+
+void Screen::EndLine() {
+  column_ = 1;
+  if (row_ < kScrollRows) {
+    ++row_;
+  } else if (row_ == kScrollRows) {
+    ScrollUp();
+  }
+  // Row 30 lies below the scrolling region: the cursor stays on it and
+  // nothing moves.
+}
+
+void Screen::DrawCharAt(int row, int column, char ch) {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
+  const uint8_t* glyph = GlyphRows(ch);
+  uint8_t* p = pixels_.data() + (row - 1) * kRowPixels + (column - 1) * kCellWidth;
+  for (int y = 0; y < kCellHeight; ++y, p += kScreenWidth) {
+    const unsigned bits = glyph[y];
+    for (int x = 0; x < kCellWidth; ++x)
+      p[x] = (bits & (0x80u >> x)) ? kTextForeground : kTextBackground;
+  }
+}
+
+void Screen::XorCell(int row, int column, bool lower_half) {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
+  const int first = lower_half ? kCellHeight / 2 : 0;
+  uint8_t* p =
+      pixels_.data() + ((row - 1) * kCellHeight + first) * kScreenWidth + (column - 1) * kCellWidth;
+  for (int y = first; y < kCellHeight; ++y, p += kScreenWidth)
+    for (int x = 0; x < kCellWidth; ++x) p[x] ^= 0x0F;
+}
+
+void Screen::ScrollUp() {
+  uint8_t* top = pixels_.data();
+  std::memmove(top, top + kRowPixels, static_cast<size_t>(kScrollRows - 1) * kRowPixels);
+  std::memset(top + (kScrollRows - 1) * kRowPixels, kTextBackground, kRowPixels);
+}
+
+}  // namespace spiral

@@ -1,0 +1,85 @@
+// The screen services: graphics mode, coordinate window, circles, palette
+// and text, all drawn into an attribute buffer that a Display shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace spiral {
+
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 30;
+inline constexpr int kScrollRows = 29;  // rows 1..29 scroll; row 30 does not
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr uint8_t kTextForeground = 15;
+inline constexpr uint8_t kTextBackground = 0;
+
+// The palette the graphics mode starts with.
+extern const Palette kDefaultPalette;
+
+class Screen {
+ public:
+  explicit Screen(Display& display);
+
+  // Switches the display to 640 x 480 with 16 attributes, clears it, loads
+  // the default palette, homes the cursor and removes any window. Returns
+  // false if the display cannot provide the mode. Does nothing if the mode
+  // is already active.
+  bool EnterGraphicsMode();
+  // Returns the display to what it showed before EnterGraphicsMode.
+  void LeaveGraphicsMode();
+  bool InGraphicsMode() const { return graphics_; }
+
+  void SetWindow(float x1, float y1, float x2, float y2, bool upwards);
+  void ClearScreen();
+  void DrawCircle(float wx, float wy, float radius, int16_t attribute);
+  void SetPaletteEntry(int16_t attribute, int32_t colour);
+
+  // Text. Rows 1..30 and columns 1..80, counted from 1.
+  void LocateCursor(int row, int column);
+  void PrintText(std::string_view text);
+  void PrintPicture(float value);  // through the picture "#####.##"
+  void EndLine();
+
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+
+  // Building blocks of the text output, also used by the line editor.
+  // Draws one character into the cell at (row, column): glyph pixels in the
+  // foreground attribute, the rest of the cell in the background.
+  void DrawCharAt(int row, int column, char ch);
+  // Inverts the cell by exclusive-or with attribute 15: all 16 pixel rows,
+  // or only the lower 8 if lower_half.
+  void XorCell(int row, int column, bool lower_half);
+  // Moves text rows 2..29 up to rows 1..28 and clears row 29.
+  void ScrollUp();
+
+  // The attribute buffer, row by row from the top left.
+  const uint8_t* Pixels() const { return pixels_.data(); }
+  uint8_t PixelAt(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+  const Palette& CurrentPalette() const { return palette_; }
+  FrameView View() const { return FrameView{pixels_.data(), &palette_}; }
+  Display& display() { return display_; }
+
+ private:
+  void SetPixel(int x, int y, uint8_t attribute) {
+    if (static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight)
+      pixels_[y * kScreenWidth + x] = attribute;
+  }
+
+  Display& display_;
+  bool graphics_ = false;
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  Palette palette_ = {};
+  // Window: pixel column = round((wx - wx1_) * 639 / (wx2_ - wx1_)), and so on.
+  bool window_set_ = false;
+  bool upwards_ = true;
+  float wx1_ = 0, wy1_ = 0, wx2_ = 639, wy2_ = 479;
+  int row_ = 1, column_ = 1;
+};
+
+}  // namespace spiral

@@ -1,0 +1,496 @@
+// The animation: layout, point step, projection, ramps and rate display,
+// checked against values worked out by hand from the rules of the program.
+#include "app/spiral.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace spiral {
+namespace {
+
+using testing::RowText;
+using testing::TestRig;
+
+float F(double v) {
+  return static_cast<float>(v);
+}
+constexpr double kPiSingle = 3.1414999961853027;  // 3.1415 as a single
+
+class SpiralTest : public ::testing::Test {
+ protected:
+  // Lays out count points as start-up does, without the prompt.
+  void LayOutFor(float count) {
+    app->PointCount = count;
+    app->PiValue = 3.1415f;
+    app->LayOut();
+  }
+  // Runs start-up with the count typed at the prompt.
+  void StartWith(const std::string& typed) {
+    rig.TypeText(typed + "\n");
+    app->StartUp();
+  }
+  // From now on every event check takes the slow path and counts itself;
+  // at check number `at` the timer falls due.
+  void FireTimerAtCheck(long at) {
+    checks = 0;
+    rig.host.on_service = [this, at] {
+      if (++checks == at) rig.clock.Step(18);
+      rig.host.links.raise(kActivityHost);
+    };
+    rig.host.links.raise(kActivityHost);
+  }
+
+  TestRig rig;
+  std::unique_ptr<Spiral> app = std::make_unique<Spiral>(rig.rt);
+  long checks = 0;
+};
+
+TEST_F(SpiralTest, LayoutOfOnePoint) {
+  LayOutFor(1);
+  EXPECT_EQ(app->Radius[1], 0.0f);
+  EXPECT_EQ(app->RadiusStep[1], 0.0f);
+  EXPECT_EQ(app->HeightStep[1], 0.02f);
+  EXPECT_EQ(app->Angle[1], F(-14 * kPiSingle / 180));
+  EXPECT_EQ(app->Height[1], F(1.0 / 3 - 10));
+  EXPECT_EQ(app->Radius[2], 0.0f) << "only slot 1 is laid out";
+  EXPECT_EQ(app->Radius[0], 0.0f);
+}
+
+TEST_F(SpiralTest, LayoutOfSevenPoints) {
+  LayOutFor(7);
+  const double ramps[] = {0, 1, 2, 3, 3, 2, 1, 0};  // by slot, Half = 3.5
+  for (int s = 1; s <= 7; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(app->Radius[s], F(ramps[s] / 5));
+    EXPECT_EQ(app->RadiusStep[s], F(ramps[s] * 0.0005000000237487257));
+    EXPECT_EQ(app->Height[s], F((s - 3) / 3.0 - 10));  // floor(7 / 2) = 3
+    EXPECT_EQ(app->Angle[s], F((s - 14.0) * 14 * kPiSingle / 180));
+    EXPECT_LT(app->Angle[s], 0.0f);
+  }
+}
+
+TEST_F(SpiralTest, LayoutOfFourHundredPoints) {
+  LayOutFor(400);
+  EXPECT_EQ(app->Radius[200], 40.0f);
+  EXPECT_EQ(app->RadiusStep[200], F(200 * 0.0005000000237487257));
+  for (int s : {1, 399}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(app->Radius[s], F(1.0 / 5));
+    EXPECT_EQ(app->RadiusStep[s], F(0.0005000000237487257));
+  }
+  EXPECT_EQ(app->Radius[400], 0.0f);
+  EXPECT_EQ(app->RadiusStep[400], 0.0f);
+  EXPECT_EQ(app->Height[1], F(-229.0 / 3));
+  EXPECT_EQ(app->Height[400], F(170.0 / 3));
+  for (int s = 1; s <= 400; ++s) {
+    const double ramp = s <= 200 ? s : 400 - s;
+    ASSERT_EQ(app->Radius[s], F(ramp / 5)) << s;
+    // Radius = RadiusStep x 400 for every point at the start.
+    ASSERT_NEAR(app->Radius[s], app->RadiusStep[s] * 400, 1e-5) << s;
+  }
+}
+
+TEST_F(SpiralTest, LayoutIgnoresCountsOfZeroAndBelow) {
+  for (float count : {0.0f, -5.0f, 0.5f}) {
+    SCOPED_TRACE(count);
+    LayOutFor(count);
+    for (int s = 0; s <= Spiral::kMaxPoints; ++s) ASSERT_EQ(app->Height[s], 0.0f);
+  }
+}
+
+TEST(SpiralCount, CountsBeyondTheArraysAreTakenAs400) {
+  struct Case {
+    float typed, used;
+  } cases[] = {{400, 400}, {400.4f, 400.4f}, {400.5f, 400.5f}, {400.6f, 400},
+               {401, 400}, {1e30f, 400},     {10.7f, 10.7f},   {-3, -3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Spiral::LimitCount(c.typed), c.used);
+  }
+}
+
+// Which slots a frame steps: a stepped point's angle advances by pi / 90.
+std::vector<int> StepsPerSlot(Spiral& app, int highest) {
+  std::vector<float> before(app.Angle, app.Angle + Spiral::kMaxPoints + 1);
+  app.Frame();
+  std::vector<int> steps;
+  for (int s = 1; s <= highest; ++s) {
+    const double advance = app.Angle[s] - before[s];
+    steps.push_back(static_cast<int>(std::lround(advance / (kPiSingle / 90))));
+  }
+  return steps;
+}
+
+TEST_F(SpiralTest, FractionalCountsVisitSlotsByRoundingHalvesToEven) {
+  StartWith("10.5");
+  EXPECT_EQ(app->PointCount, 10.5f);
+  EXPECT_EQ(StepsPerSlot(*app, 11), (std::vector<int>{0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0}));
+  EXPECT_NE(app->Height[9], 0.0f) << "the layout fills slots 1 to 10";
+  EXPECT_EQ(app->Height[11], 0.0f);
+}
+
+TEST_F(SpiralTest, CountOfTenPointSevenStepsAnUnlaidSlot) {
+  StartWith("10.7");
+  EXPECT_EQ(StepsPerSlot(*app, 12), (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
+  // Slot 11 held zeros: it was drawn on the axis and stays there.
+  EXPECT_EQ(app->TrailRadius[11][1], 0.0f);
+  EXPECT_EQ(app->Radius[11], 0.0f);
+  EXPECT_EQ(app->TrailHeight[11][1], 0.0f);
+}
+
+TEST_F(SpiralTest, ProjectionOfKnownPoints) {
+  struct Case {
+    float x, y, z, sx, sy;
+  } cases[] = {{0, 0, 0, 10, 10}, {20, 0, 0, 250, 10}, {0, 20, 0, 130, -170}, {0, 0, 30, 10, 280}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z);
+    EXPECT_EQ(Spiral::ProjectX(c.x, c.y, c.z), c.sx);
+    EXPECT_EQ(Spiral::ProjectY(c.x, c.y, c.z), c.sy);
+  }
+}
+
+int CountPixels(const Screen& screen, uint8_t attribute) {
+  int n = 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) n += screen.Pixels()[i] == attribute;
+  return n;
+}
+
+TEST_F(SpiralTest, OriginDotIsRadiusTwoWeightNine) {
+  ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+  rig.rt.screen.SetWindow(-320, -240, 319, 239, true);
+  app->PlotPoint(0, 0, 0, 7);
+  EXPECT_EQ(app->PointTally, 9.0f);
+  EXPECT_EQ(CountPixels(rig.rt.screen, 7), 12);
+  EXPECT_EQ(rig.rt.screen.PixelAt(330, 227), 7);  // (0, -2) from the centre (330, 229)
+  EXPECT_EQ(rig.rt.screen.PixelAt(330, 229), 0);
+  // A wipe counts exactly like a dot.
+  app->PlotPoint(0, 0, 0, 0);
+  EXPECT_EQ(app->PointTally, 18.0f);
+  EXPECT_EQ(CountPixels(rig.rt.screen, 7), 0);
+}
+
+TEST_F(SpiralTest, DotSizeAndWeightFollowDepth) {
+  ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+  rig.rt.screen.SetWindow(-320, -240, 319, 239, true);
+  struct Case {
+    float y;
+    float weight;
+    int pixels;
+  } cases[] = {{-25, 1, 1}, {-20, 1, 1},   {-10.5f, 1, 1}, {-10, 4, 4},     {-0.5f, 4, 4},
+               {0, 9, 12},  {9.9f, 9, 12}, {10, 16, 16},   {19.9f, 16, 16}, {20, 25, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    rig.rt.screen.ClearScreen();
+    app->PointTally = 0;
+    app->PlotPoint(0, c.y, 0, 3);
+    EXPECT_EQ(app->PointTally, c.weight);
+    EXPECT_EQ(CountPixels(rig.rt.screen, 3), c.pixels);
+  }
+}
+
+TEST_F(SpiralTest, CentresOnTheWindowEdgesAreNotDrawn) {
+  ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+  rig.rt.screen.SetWindow(-320, -240, 319, 239, true);
+  // With y = 0 (radius 2): sx = 12x + 10 and sy = 9z + 10.
+  struct Case {
+    float x, z;
+    bool drawn;
+  } cases[] = {
+      {-27.5f, 0, false},  // sx = -320 exactly
+      {25.75f, 0, false},  // sx = 319 exactly
+      {-27.4f, 0, true},   // sx = -318.8
+      {25.7f, 0, true},    // sx = 318.4
+      {0, 25.5f, false},   // sy = 239.5
+      {0, 25.4f, true},    // sy = 238.6
+      {0, -27.8f, false},  // sy = -240.2
+      {0, -27.7f, true},   // sy = -239.3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "x " << c.x << " z " << c.z);
+    rig.rt.screen.ClearScreen();
+    app->PointTally = 0;
+    app->PlotPoint(c.x, 0, c.z, 5);
+    EXPECT_EQ(app->PointTally, c.drawn ? 9.0f : 0.0f);
+    EXPECT_EQ(CountPixels(rig.rt.screen, 5) > 0, c.drawn);
+  }
+  // A centre at 318.4 maps to column 638: the circle's right column is clipped.
+  rig.rt.screen.ClearScreen();
+  app->PlotPoint(25.7f, 0, 0, 5);
+  EXPECT_EQ(CountPixels(rig.rt.screen, 5), 9);
+}
+
+// One step of a single, hand-placed point.
+class PointStepTest : public SpiralTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+    rig.rt.screen.SetWindow(-320, -240, 319, 239, true);
+    app->PointCount = 1;
+    app->PiValue = 3.1415f;
+    app->PaletteState = 1;
+  }
+};
+
+TEST_F(PointStepTest, ColourFollowsDepthWithClamps) {
+  struct Case {
+    float radius, angle, colour;
+  } cases[] = {{20, F(kPiSingle / 2), 15},
+               {0, 0, 8},
+               {20, F(-kPiSingle / 2), 1},
+               {5, F(kPiSingle / 2), 12},  // floor((20 + 40) / 5)
+               {8.75f, F(kPiSingle / 2), 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.radius << " at " << c.angle);
+    app->Radius[1] = c.radius;
+    app->Angle[1] = c.angle;
+    app->PointStep(1);
+    EXPECT_EQ(app->DrawColour, c.colour) << "DrawY " << app->DrawY;
+  }
+}
+
+TEST_F(PointStepTest, RadiusBouncesOnlyBeyondTheLimit) {
+  struct Case {
+    float radius, step, after;
+    bool bounce;
+  } cases[] = {{19.5f, 0.5f, 20, false},    {20, 0, 20, false},      {20, 0.25f, 20, true},
+               {-19.5f, -0.5f, -20, false}, {-20, -0.5f, -20, true}, {35, 0.1f, 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.radius << " + " << c.step);
+    app->PointCount = 3;
+    for (int s = 1; s <= 3; ++s) app->RadiusStep[s] = c.step;
+    app->Radius[1] = c.radius;
+    const int64_t swaps = app->ramp_swaps();
+    const float state = app->PaletteState;
+    app->PointStep(1);
+    EXPECT_EQ(app->Radius[1], c.after);
+    EXPECT_EQ(app->ramp_swaps() - swaps, c.bounce ? 1 : 0);
+    for (int s = 1; s <= 3; ++s) EXPECT_EQ(app->RadiusStep[s], c.bounce ? -c.step : c.step);
+    EXPECT_EQ(app->PaletteState, c.bounce ? 3 - state : state);
+  }
+}
+
+TEST_F(PointStepTest, HeightBouncesOnlyBeyondTheLimitAndOnlyForThisPoint) {
+  struct Case {
+    float height, step, after, step_after;
+  } cases[] = {{29.5f, 0.5f, 30, 0.5f},
+               {29.75f, 0.5f, 30, -0.5f},
+               {-29.75f, -0.5f, -30, 0.5f},
+               {-80, 0.02f, -30, -0.02f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    app->PointCount = 2;
+    app->Height[1] = c.height;
+    app->HeightStep[1] = c.step;
+    app->HeightStep[2] = 0.02f;
+    app->PointStep(1);
+    EXPECT_EQ(app->Height[1], c.after);
+    EXPECT_EQ(app->HeightStep[1], c.step_after);
+    EXPECT_EQ(app->HeightStep[2], 0.02f);
+  }
+}
+
+TEST_F(PointStepTest, EachDotIsWipedExactlyFourStepsLater) {
+  app->Radius[1] = 10;
+  app->Height[1] = 0;
+  app->HeightStep[1] = 3;  // 27 pixels a step: the dots never touch
+  struct Dot {
+    float x, y, z, colour;
+  };
+  std::vector<Dot> drawn;
+  for (int step = 1; step <= 8; ++step) {
+    SCOPED_TRACE(step);
+    app->PointStep(1);
+    drawn.push_back({app->DrawX, app->DrawY, app->DrawZ, app->DrawColour});
+    // What must be on the screen: the last four dots and nothing else.
+    testing::FakeDisplay display;
+    Screen expected(display);
+    ASSERT_TRUE(expected.EnterGraphicsMode());
+    expected.SetWindow(-320, -240, 319, 239, true);
+    for (size_t i = drawn.size() > 4 ? drawn.size() - 4 : 0; i < drawn.size(); ++i) {
+      const Dot& d = drawn[i];
+      const float r = static_cast<float>(std::max(0.0, std::floor((d.y + 20.0) / 10)));
+      expected.DrawCircle(Spiral::ProjectX(d.x, d.y, d.z), Spiral::ProjectY(d.x, d.y, d.z), r,
+                          static_cast<int16_t>(d.colour));
+    }
+    ASSERT_EQ(std::memcmp(expected.Pixels(), rig.rt.screen.Pixels(), kScreenWidth * kScreenHeight),
+              0);
+  }
+}
+
+TEST_F(SpiralTest, FirstFrameAtFourHundredPointsBouncesAndSwaps) {
+  StartWith("400");
+  EXPECT_EQ(app->PaletteState, 1.0f);
+  EXPECT_EQ(rig.rt.screen.CurrentPalette()[15], (Rgb6{60, 60, 62}));
+  app->Frame();
+  // Worked out apart from the program: slot 300 (radius exactly 20 plus a
+  // positive step) bounces first, and every slot from there down to slot
+  // 100 then lies beyond 20 whatever the direction, so 201 bounces, each
+  // swapping the ramp: an odd number, so the frame ends warm.
+  EXPECT_EQ(app->ramp_swaps(), 201);
+  EXPECT_EQ(app->PaletteState, 2.0f);
+  for (int c = 1; c <= 15; ++c) {
+    EXPECT_EQ(rig.rt.screen.CurrentPalette()[c], (Rgb6{62, static_cast<uint8_t>(4 * c), 0})) << c;
+  }
+  EXPECT_EQ(rig.rt.screen.CurrentPalette()[0], (Rgb6{0, 0, 0}));
+  // Later frames have no bounce for a while.
+  app->Frame();
+  EXPECT_EQ(app->ramp_swaps(), 201);
+}
+
+TEST_F(SpiralTest, TwoSwapsEndInTheCoolRamp) {
+  ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+  app->LoadCoolPalette();
+  app->PaletteState = 1;
+  app->SwapRamp();
+  EXPECT_EQ(rig.rt.screen.CurrentPalette()[15], (Rgb6{62, 60, 0}));
+  EXPECT_EQ(rig.rt.screen.CurrentPalette()[1], (Rgb6{62, 4, 0}));
+  app->SwapRamp();
+  EXPECT_EQ(app->PaletteState, 1.0f);
+  for (int c = 1; c <= 15; ++c)
+    EXPECT_EQ(rig.rt.screen.CurrentPalette()[c],
+              (Rgb6{static_cast<uint8_t>(4 * c), static_cast<uint8_t>(4 * c), 62}));
+}
+
+// The state a run leaves: every array and scalar of the point model.
+std::vector<float> ModelState(const Spiral& a) {
+  std::vector<float> v;
+  auto add = [&](const float* p, size_t n) { v.insert(v.end(), p, p + n); };
+  add(a.Radius, 401);
+  add(a.Angle, 401);
+  add(a.Height, 401);
+  add(a.RadiusStep, 401);
+  add(a.HeightStep, 401);
+  add(&a.TrailRadius[0][0], 401 * 5);
+  add(&a.TrailAngle[0][0], 401 * 5);
+  add(&a.TrailHeight[0][0], 401 * 5);
+  v.push_back(a.PaletteState);
+  return v;
+}
+
+TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
+  // An undisturbed run of three frames of 20 points.
+  StartWith("20");
+  app->Frame();
+  app->Frame();
+  app->Frame();
+  const std::vector<float> want = ModelState(*app);
+  std::vector<uint8_t> want_pixels(rig.rt.screen.Pixels(),
+                                   rig.rt.screen.Pixels() + kScreenWidth * kScreenHeight);
+
+  // The same run with the rate display dispatched at each of the checks of
+  // one point step (its two PlotPoint calls included), after a first, silent
+  // run at start-up.
+  for (long at = 1; at <= 40; ++at) {
+    SCOPED_TRACE(at);
+    TestRig other;
+    Spiral b(other.rt);
+    other.TypeText("20\n");
+    b.StartUp();
+    other.clock.Step(18);
+    b.Frame();  // the silent first run
+    long n = 0;
+    const long target = 3 + at;  // a few checks into the second frame
+    other.host.on_service = [&] {
+      if (++n == target) other.clock.Step(18);
+      other.host.links.raise(kActivityHost);
+    };
+    other.host.links.raise(kActivityHost);
+    b.Frame();
+    b.Frame();
+    EXPECT_EQ(b.SecondCount, 1.0f) << "the rate display ran";
+    EXPECT_EQ(ModelState(b), want);
+    // Only the two rate lines differ on the screen.
+    for (int y = 32; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        ASSERT_EQ(other.rt.screen.PixelAt(x, y), want_pixels[y * kScreenWidth + x])
+            << x << "," << y;
+  }
+}
+
+TEST_F(SpiralTest, RatesForACountOfZero) {
+  StartWith("0");
+  rig.clock.Step(18);
+  app->Frame();  // first run: silent, starts the measurement
+  EXPECT_EQ(app->RatesStarted, -1.0f);
+  EXPECT_EQ(RowText(rig.rt.screen, 1), "");
+  for (int i = 0; i < 6; ++i) app->Frame();
+  rig.clock.Step(18);
+  app->Frame();  // second run, at the check before the frame counter step
+  // Frames begun between the two runs: the seven frames started after the first.
+  EXPECT_EQ(RowText(rig.rt.screen, 1), "FPS:    7.00");
+  EXPECT_EQ(RowText(rig.rt.screen, 2), "PPS:    0.00");
+}
+
+TEST_F(SpiralTest, FrameUnderWayAtTheFirstRunIsNotCounted) {
+  StartWith("0");
+  // The first run falls in the middle of a frame: at its second check,
+  // after the frame counter step.
+  FireTimerAtCheck(2);
+  app->Frame();
+  EXPECT_EQ(app->RatesStarted, -1.0f);
+  EXPECT_EQ(app->FrameCount, 0.0f);
+  rig.host.on_service = nullptr;
+  for (int i = 0; i < 4; ++i) app->Frame();
+  rig.clock.Step(18);
+  app->Frame();
+  EXPECT_EQ(RowText(rig.rt.screen, 1), "FPS:    4.00");
+}
+
+TEST_F(SpiralTest, RatesAreCumulativeAverages) {
+  StartWith("1");
+  rig.clock.Step(18);
+  app->Frame();
+  for (int period = 1; period <= 3; ++period) {
+    for (int i = 0; i < 10 * period; ++i) app->Frame();
+    rig.clock.Step(18);
+    app->Frame();
+  }
+  // 11, then 11 + 21 and 32 + 31 frames begun after the first run: each
+  // display comes before the frame counter step of its frame.
+  EXPECT_EQ(app->SecondCount, 3.0f);
+  EXPECT_EQ(app->FramesPerSecond, 21.0f);
+  EXPECT_EQ(RowText(rig.rt.screen, 1), "FPS:   21.00");
+}
+
+TEST_F(SpiralTest, F10AtThePromptTypesNothingAndEndsAfterEnter) {
+  using testing::Char;
+  using testing::Special;
+  KeyPress f10 = Special(Key::kF10);
+  KeyPress f10r = f10;
+  f10r.repeat = true;
+  // Typed once the prompt waits, when F10 is already trapped.
+  rig.rt.keyboard.SetOnFirstWait([&] {
+    rig.Type({Char('1'), f10, f10r, f10r, Char('2'), Special(Key::kEnter)});
+  });
+  try {
+    app->StartUp();
+    FAIL() << "did not end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitNormal);
+  }
+  EXPECT_EQ(app->PointCount, 12.0f);
+  EXPECT_EQ(RowText(rig.rt.screen, 1), "Points to display(max 400)? 12");
+  EXPECT_EQ(app->PiValue, 0.0f) << "ended before the next step";
+}
+
+TEST_F(SpiralTest, FrameLimitEndsAtTheCheckBeforeTheNextFrame) {
+  Spiral limited(rig.rt, SpiralOptions{3, 0});
+  rig.TypeText("5\n");
+  limited.StartUp();
+  try {
+    for (;;) limited.Frame();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitNormal);
+  }
+  EXPECT_EQ(limited.frames_begun(), 3);
+  EXPECT_EQ(limited.FrameCount, 3.0f);
+}
+
+}  // namespace
+}  // namespace spiral

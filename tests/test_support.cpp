@@ -1,0 +1,160 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "services/font.h"
+
+namespace spiral::testing {
+
+void TestRig::Type(const std::vector<KeyPress>& keys, bool then_end) {
+  for (const KeyPress& k : keys) rt.keyboard.OnKeyPress(k);
+  if (then_end) rt.keyboard.SetInputEnded();
+}
+
+void TestRig::TypeText(const std::string& text, bool then_end) {
+  std::vector<KeyPress> keys;
+  for (char c : text) keys.push_back(c == '\r' || c == '\n' ? Special(Key::kEnter) : Char(c));
+  Type(keys, then_end);
+}
+
+KeyPress Char(char c, uint8_t mods) {
+  KeyPress k;
+  k.key = Key::kChar;
+  k.mods = mods;
+  k.ch = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  k.text = (mods & (kModCtrl | kModAlt)) ? 0 : c;
+  return k;
+}
+
+KeyPress Special(Key key, uint8_t mods) {
+  KeyPress k;
+  k.key = key;
+  k.mods = mods;
+  return k;
+}
+
+std::string RowText(const Screen& screen, int row) {
+  return RowText(screen.Pixels(), row);
+}
+
+std::string RowText(const uint8_t* pixels, int row) {
+  std::string out;
+  for (int col = 1; col <= kTextColumns; ++col) {
+    const int x0 = (col - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+    uint8_t cell[kCellHeight];
+    for (int y = 0; y < kCellHeight; ++y) {
+      uint8_t bits = 0;
+      for (int x = 0; x < kCellWidth; ++x)
+        if (pixels[(y0 + y) * kScreenWidth + x0 + x] == kTextForeground) bits |= 0x80 >> x;
+      cell[y] = bits;
+    }
+    char found = '?';
+    for (int c = 32; c < 127; ++c) {
+      if (std::memcmp(GlyphRows(static_cast<char>(c)), cell, kCellHeight) == 0) {
+        found = static_cast<char>(c);
+        break;
+      }
+    }
+    out.push_back(found);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool ReadPng(const std::string& path, IndexedImage* out, std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  // Read the header with the low-level API to learn the colour type and
+  // depth, then the pixels unexpanded.
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    *error = "bad PNG " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out->width = static_cast<int>(png_get_image_width(png, info));
+  out->height = static_cast<int>(png_get_image_height(png, info));
+  out->color_type = png_get_color_type(png, info);
+  out->bit_depth = png_get_bit_depth(png, info);
+  if (out->bit_depth < 8) png_set_packing(png);
+  png_colorp plte = nullptr;
+  int n = 0;
+  out->plte.clear();
+  if (png_get_PLTE(png, info, &plte, &n))
+    for (int i = 0; i < n; ++i) out->plte.push_back({plte[i].red, plte[i].green, plte[i].blue});
+  png_read_update_info(png, info);
+  const size_t rowbytes = png_get_rowbytes(png, info);
+  std::vector<uint8_t> rows(rowbytes * out->height);
+  std::vector<png_bytep> ptrs(out->height);
+  for (int y = 0; y < out->height; ++y) ptrs[y] = rows.data() + y * rowbytes;
+  png_read_image(png, ptrs.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  const int channels = static_cast<int>(rowbytes / out->width);
+  out->pixels.resize(static_cast<size_t>(out->width) * out->height);
+  for (int y = 0; y < out->height; ++y)
+    for (int x = 0; x < out->width; ++x)
+      out->pixels[y * out->width + x] = rows[y * rowbytes + x * channels];
+  return true;
+}
+
+RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s) {
+  const std::string err_path = TempPath(".err");
+  std::vector<std::string> argv_s = {SPIRAL_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    alarm(static_cast<unsigned>(timeout_s));  // SIGALRM ends a hung run
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  std::ifstream f(err_path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  std::remove(err_path.c_str());
+  return r;
+}
+
+std::string TempPath(const std::string& suffix) {
+  static std::atomic<int> counter{0};
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/spiral-test-" + std::to_string(getpid()) + "-" +
+         std::to_string(counter++) + suffix;
+}
+
+}  // namespace spiral::testing
