@@ -31,7 +31,7 @@ struct Backend {
   Host* host = nullptr;
 };
 
-Backend MakeBackend(const Options& options) {
+Backend MakeBackend([[maybe_unused]] const Options& options) {
   Backend b;
 #ifdef SPIRAL_WITH_SDL
   if (!options.headless) {

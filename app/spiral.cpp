@@ -25,7 +25,7 @@ Spiral::Spiral(Runtime& rt, SpiralOptions options)
     : rt_(rt), events_(rt.events), screen_(rt.screen), options_(options) {}
 
 float Spiral::LimitCount(float typed) {
-  return std::nearbyint(typed) > kMaxPoints ? static_cast<float>(kMaxPoints) : typed;
+  return RoundHalfEven(typed) > kMaxPoints ? static_cast<float>(kMaxPoints) : typed;
 }
 
 void Spiral::Run() {
@@ -120,12 +120,14 @@ void Spiral::LayOut() {
 
 void Spiral::PointStep(int s) {
   // Wipe the oldest trail dot.
+  // WipeX = TrailRadius(s, 4) * cos(TrailAngle(s, 4)) and WipeY likewise
+  // with sin: the same radius and angle gave DrawX and DrawY when this trail
+  // position was drawn, four steps of this point ago, so the values kept
+  // from then are the very same singles.
   Check();
-  WipeX = static_cast<float>(static_cast<double>(TrailRadius[s][4]) *
-                             std::cos(static_cast<double>(TrailAngle[s][4])));
+  WipeX = trail_x_[s][4];
   Check();
-  WipeY = static_cast<float>(static_cast<double>(TrailRadius[s][4]) *
-                             std::sin(static_cast<double>(TrailAngle[s][4])));
+  WipeY = trail_y_[s][4];
   Check();
   WipeZ = TrailHeight[s][4];
   Check();
@@ -155,9 +157,11 @@ void Spiral::PointStep(int s) {
   Check();
   for (K = 4; K >= 2; K = static_cast<float>(static_cast<double>(K) - 1)) {
     const int k = Slot(K);
-    const int older = static_cast<int>(std::nearbyint(static_cast<double>(K) - 1));
+    const int older = static_cast<int>(RoundHalfEven(static_cast<double>(K) - 1));
     Check();
     TrailRadius[s][k] = TrailRadius[s][older];
+    trail_x_[s][k] = trail_x_[s][older];
+    trail_y_[s][k] = trail_y_[s][older];
     Check();
     TrailAngle[s][k] = TrailAngle[s][older];
     Check();
@@ -165,6 +169,8 @@ void Spiral::PointStep(int s) {
   }
   Check();
   TrailRadius[s][1] = Radius[s];
+  trail_x_[s][1] = DrawX;  // Radius(s) and Angle(s) are unchanged since step 6
+  trail_y_[s][1] = DrawY;
   Check();
   TrailAngle[s][1] = Angle[s];
   Check();
@@ -220,7 +226,7 @@ void Spiral::PlotPoint(float x, float y, float z, float colour) {
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
     Check();
-    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(std::nearbyint(colour)));
+    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(RoundHalfEven(colour)));
   }
 }
 
@@ -228,8 +234,8 @@ void Spiral::LoadCoolPalette() {
   for (float c = 1; c <= 15; c = static_cast<float>(static_cast<double>(c) + 1)) {
     Check();
     const double cd = c;
-    screen_.SetPaletteEntry(static_cast<int16_t>(std::nearbyint(c)),
-                            static_cast<int32_t>(std::nearbyint(cd * 4 + cd * 1024 + 4063232)));
+    screen_.SetPaletteEntry(static_cast<int16_t>(RoundHalfEven(c)),
+                            static_cast<int32_t>(RoundHalfEven(cd * 4 + cd * 1024 + 4063232)));
   }
 }
 
@@ -237,8 +243,8 @@ void Spiral::LoadWarmPalette() {
   for (float c = 1; c <= 15; c = static_cast<float>(static_cast<double>(c) + 1)) {
     Check();
     const double cd = c;
-    screen_.SetPaletteEntry(static_cast<int16_t>(std::nearbyint(c)),
-                            static_cast<int32_t>(std::nearbyint(cd * 1024 + 62)));
+    screen_.SetPaletteEntry(static_cast<int16_t>(RoundHalfEven(c)),
+                            static_cast<int32_t>(RoundHalfEven(cd * 1024 + 62)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "services/rounding.h"
 #include "services/runtime.h"
 
 namespace spiral {
@@ -54,7 +55,7 @@ class Spiral {
   static float LimitCount(float typed);
 
   // Slot of a single: nearest integer, halves to even.
-  static int Slot(float v) { return static_cast<int>(std::nearbyint(v)); }
+  static int Slot(float v) { return static_cast<int>(RoundHalfEven(v)); }
 
   // Program state: all singles, zero at start.
   float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, SecondCount = 0,
@@ -81,6 +82,11 @@ class Spiral {
   Events& events_;
   Screen& screen_;
   SpiralOptions options_;
+  // The x and y of each trail position, kept from when it was drawn, so
+  // that the wipe need not compute the same cos and sin again. Shifted
+  // along with the trail; zero, like the trail, at the start.
+  float trail_x_[kMaxPoints + 1][kTrail + 1] = {};
+  float trail_y_[kMaxPoints + 1][kTrail + 1] = {};
   int64_t frames_begun_ = 0;
   int64_t ramp_swaps_ = 0;
   double next_frame_s_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,8 @@ constexpr int kUnrolledRadii = 5;
 using StoreFn = void (*)(uint8_t*, uint8_t);
 constexpr StoreFn kStoreCircle[kUnrolledRadii] = {StoreCircle<0>, StoreCircle<1>, StoreCircle<2>,
                                                   StoreCircle<3>, StoreCircle<4>};
+
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precision");
 
 // Rounds to the nearest integer, halves to even, and says whether the
 // result is a usable pixel coordinate. Adding and taking away 1.5 x 2^52

@@ -46,6 +46,7 @@ class Screen {
   void EndLine();
 
   int CursorRow() const { return row_; }
+  // 81 once a character has gone into column 80: the next one wraps.
   int CursorColumn() const { return column_; }
 
   // Building blocks of the text output, also used by the line editor.

@@ -228,6 +228,28 @@ TEST_F(ScreenTest, CirclesMatchThePlainRuleEverywhere) {
       ASSERT_EQ(0, std::memcmp(screen.Pixels(), expected.data(), expected.size()))
           << "centre (" << wx << ", " << wy << ") radius " << radius;
     }
+    // Centres whose offsets from the window edge are not short binary
+    // fractions, and halves just off the exact value.
+    const float awkward[] = {1e-10f,     -1e-10f,      0.1f,        1.0f / 3, 123.456f, -319.5f,
+                             -320.0001f, 238.5f,       0.5f,        1.5f,     2.5f,     -2.5f,
+                             7e-6f,      -0.49999997f, 0.50000006f, 55.55f,   -99.99f,  49.999996f};
+    int k = 0;
+    for (float ax : awkward) {
+      for (float ay : awkward) {
+        const float radius = radii[k++ % std::size(radii)];
+        const float wx = static_cast<float>(wx_lo + ax + (wx_hi - wx_lo) * (k % 3) / 2);
+        const float wy = static_cast<float>(wy_lo + ay + (wy_hi - wy_lo) * (k % 5) / 4);
+        for (float cx : {ax, wx})
+          for (float cy : {ay, wy}) {
+            screen.ClearScreen();
+            std::fill(expected.begin(), expected.end(), 0);
+            screen.DrawCircle(cx, cy, radius, 11);
+            ReferenceCircle(expected, win.w, cx, cy, radius, 11);
+            ASSERT_EQ(0, std::memcmp(screen.Pixels(), expected.data(), expected.size()))
+                << "centre (" << cx << ", " << cy << ") radius " << radius;
+          }
+      }
+    }
   }
 }
 

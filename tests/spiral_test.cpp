@@ -323,6 +323,27 @@ TEST_F(PointStepTest, EachDotIsWipedExactlyFourStepsLater) {
   }
 }
 
+TEST_F(SpiralTest, WipeIsTheOldestTrailPositionProjected) {
+  // Fractional counts step some slots twice a frame; the wipe must still be
+  // TrailRadius(s, 4) x cos(TrailAngle(s, 4)) and likewise with sin.
+  for (const char* count : {"400", "10.5"}) {
+    SCOPED_TRACE(count);
+    TestRig r;
+    Spiral a(r.rt);
+    r.TypeText(std::string(count) + "\n");
+    a.StartUp();
+    for (int frame = 0; frame < 12; ++frame) {
+      for (float i = a.PointCount; i >= 1; i = F(i - 1.0)) {
+        const int s = Spiral::Slot(i);
+        const double radius = a.TrailRadius[s][4], angle = a.TrailAngle[s][4];
+        a.PointStep(s);
+        ASSERT_EQ(a.WipeX, F(radius * std::cos(angle))) << s;
+        ASSERT_EQ(a.WipeY, F(radius * std::sin(angle))) << s;
+      }
+    }
+  }
+}
+
 TEST_F(SpiralTest, FirstFrameAtFourHundredPointsBouncesAndSwaps) {
   StartWith("400");
   EXPECT_EQ(app->PaletteState, 1.0f);

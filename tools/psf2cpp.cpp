@@ -109,7 +109,10 @@ int main(int argc, char** argv) {
   char line[160];
   for (int c = kFirstChar; c <= kLastChar; ++c) {
     const int g = glyph_of[c];
-    if (g < 0) return Fail("no glyph for U+00" + std::to_string(c));
+    if (g < 0) {
+      std::snprintf(line, sizeof line, "the font has no glyph for U+%04X", c);
+      return Fail(line);
+    }
     const uint8_t* rows = data.data() + 4 + static_cast<size_t>(g) * height;
     out += "    {";
     for (int y = 0; y < height; ++y) {
