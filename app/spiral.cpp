@@ -76,9 +76,27 @@ void Spiral::Frame() {
   ++frames_begun_;
   FrameCount = static_cast<float>(static_cast<double>(FrameCount) + 1);
   Check();
-  for (I = PointCount; I >= 1; I = static_cast<float>(static_cast<double>(I) - 1)) {
-    PointStep(Slot(I));
+  // I = PointCount; while I >= 1: step slot round(I), I = I - 1. The
+  // count never changes after start-up, so the values I takes and the slots
+  // they round to are worked out once and replayed.
+  if (!(plan_.count == PointCount)) PlanFrame();
+  for (int v = 0; v < plan_.visits; ++v) {
+    I = plan_.i[v];
+    PointStep(plan_.slot[v]);
   }
+  I = plan_.i_after;
+}
+
+void Spiral::PlanFrame() {
+  plan_.count = PointCount;
+  plan_.visits = 0;
+  float i = PointCount;
+  for (; i >= 1 && plan_.visits < kMaxPoints; i = static_cast<float>(static_cast<double>(i) - 1)) {
+    plan_.i[plan_.visits] = i;
+    plan_.slot[plan_.visits] = static_cast<int16_t>(Slot(i));
+    ++plan_.visits;
+  }
+  plan_.i_after = i;
 }
 
 // Waits for the next frame's turn under a frame cap. The wait is made of
@@ -118,100 +136,7 @@ void Spiral::LayOut() {
   }
 }
 
-void Spiral::PointStep(int s) {
-  // Wipe the oldest trail dot.
-  // WipeX = TrailRadius(s, 4) * cos(TrailAngle(s, 4)) and WipeY likewise
-  // with sin: the same radius and angle gave DrawX and DrawY when this trail
-  // position was drawn, four steps of this point ago, so the values kept
-  // from then are the very same singles.
-  Check();
-  WipeX = trail_x_[s][4];
-  Check();
-  WipeY = trail_y_[s][4];
-  Check();
-  WipeZ = TrailHeight[s][4];
-  Check();
-  WipeColour = 0;
-  Check();
-  PlotPoint(WipeX, WipeY, WipeZ, WipeColour);
-
-  // Draw the current position.
-  Check();
-  DrawX =
-      static_cast<float>(static_cast<double>(Radius[s]) * std::cos(static_cast<double>(Angle[s])));
-  Check();
-  DrawY =
-      static_cast<float>(static_cast<double>(Radius[s]) * std::sin(static_cast<double>(Angle[s])));
-  Check();
-  DrawZ = Height[s];
-  Check();
-  DrawColour = static_cast<float>(std::floor((static_cast<double>(DrawY) * 4 + 40) / 5));
-  Check();
-  if (!(DrawColour > 1)) DrawColour = 1;
-  Check();
-  if (DrawColour >= 15) DrawColour = 15;
-  Check();
-  PlotPoint(DrawX, DrawY, DrawZ, DrawColour);
-
-  // Record the position in the trail.
-  Check();
-  for (K = 4; K >= 2; K = static_cast<float>(static_cast<double>(K) - 1)) {
-    const int k = Slot(K);
-    const int older = static_cast<int>(RoundHalfEven(static_cast<double>(K) - 1));
-    Check();
-    TrailRadius[s][k] = TrailRadius[s][older];
-    trail_x_[s][k] = trail_x_[s][older];
-    trail_y_[s][k] = trail_y_[s][older];
-    Check();
-    TrailAngle[s][k] = TrailAngle[s][older];
-    Check();
-    TrailHeight[s][k] = TrailHeight[s][older];
-  }
-  Check();
-  TrailRadius[s][1] = Radius[s];
-  trail_x_[s][1] = DrawX;  // Radius(s) and Angle(s) are unchanged since step 6
-  trail_y_[s][1] = DrawY;
-  Check();
-  TrailAngle[s][1] = Angle[s];
-  Check();
-  TrailHeight[s][1] = Height[s];
-
-  // Move radially; a bounce reverses every point's radial step.
-  Check();
-  Radius[s] =
-      static_cast<float>(static_cast<double>(Radius[s]) + static_cast<double>(RadiusStep[s]));
-  Check();
-  if (std::fabs(static_cast<double>(Radius[s])) > 20) {
-    Check();
-    Radius[s] = static_cast<float>(Sgn(Radius[s]) * 20);
-    Check();
-    const float limit = PointCount;  // read once
-    for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1)) {
-      Check();
-      RadiusStep[Slot(K)] = -RadiusStep[Slot(K)];
-    }
-    Check();
-    SwapRamp();
-  }
-
-  // Advance the angle.
-  Check();
-  Angle[s] = static_cast<float>(static_cast<double>(Angle[s]) + static_cast<double>(PiValue) / 90);
-
-  // Move vertically; a bounce turns this point alone.
-  Check();
-  Height[s] =
-      static_cast<float>(static_cast<double>(Height[s]) + static_cast<double>(HeightStep[s]));
-  Check();
-  if (std::fabs(static_cast<double>(Height[s])) > 30) {
-    Check();
-    Height[s] = static_cast<float>(Sgn(Height[s]) * 30);
-    Check();
-    HeightStep[s] = -HeightStep[s];
-  }
-}
-
-void Spiral::PlotPoint(float x, float y, float z, float colour) {
+inline void Spiral::Plot(float x, float y, float z, float colour) {
   Check();
   const float sx = ProjectX(x, y, z);
   Check();
@@ -226,8 +151,129 @@ void Spiral::PlotPoint(float x, float y, float z, float colour) {
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
     Check();
-    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(RoundHalfEven(colour)));
+    // The colour is always a whole number here (0, or a floor clamped to 1..15),
+    // so it converts exactly.
+    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(colour));
   }
+}
+
+// One pass of the trail loop, for K = k: position k takes position k - 1.
+template <int k>
+inline void Spiral::ShiftTrail(float (&radius)[kTrail + 1], float (&angle)[kTrail + 1],
+                               float (&height)[kTrail + 1], float (&x)[kTrail + 1],
+                               float (&y)[kTrail + 1]) {
+  K = static_cast<float>(k);
+  Check();
+  radius[k] = radius[k - 1];
+  x[k] = x[k - 1];
+  y[k] = y[k - 1];
+  Check();
+  angle[k] = angle[k - 1];
+  Check();
+  height[k] = height[k - 1];
+}
+
+// Within a point step the only other code that can run is a handler at an
+// event check: the rate display, which touches only its counters and the
+// text, and the F10 end. Neither reads or writes the point arrays, the
+// working values, K or PiValue, so the step keeps what it has read in
+// locals; every statement still makes its check and stores its result.
+void Spiral::PointStep(int s) {
+  float(&trail_radius)[kTrail + 1] = TrailRadius[s];
+  float(&trail_angle)[kTrail + 1] = TrailAngle[s];
+  float(&trail_height)[kTrail + 1] = TrailHeight[s];
+  float(&trail_x)[kTrail + 1] = trail_x_[s];
+  float(&trail_y)[kTrail + 1] = trail_y_[s];
+
+  // Wipe the oldest trail dot.
+  // WipeX = TrailRadius(s, 4) * cos(TrailAngle(s, 4)) and WipeY likewise
+  // with sin: the same radius and angle gave DrawX and DrawY when this trail
+  // position was drawn, four steps of this point ago, so the values kept
+  // from then are the very same singles.
+  Check();
+  const float wipe_x = WipeX = trail_x[4];
+  Check();
+  const float wipe_y = WipeY = trail_y[4];
+  Check();
+  const float wipe_z = WipeZ = trail_height[4];
+  Check();
+  WipeColour = 0;
+  Check();
+  Plot(wipe_x, wipe_y, wipe_z, 0);
+
+  // Draw the current position.
+  const float radius = Radius[s], angle = Angle[s];
+  Check();
+  const float draw_x = DrawX =
+      static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
+  Check();
+  const float draw_y = DrawY =
+      static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
+  Check();
+  const float height = Height[s];
+  DrawZ = height;
+  Check();
+  float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
+  DrawColour = colour;
+  Check();
+  if (!(colour > 1)) DrawColour = colour = 1;
+  Check();
+  if (colour >= 15) DrawColour = colour = 15;
+  Check();
+  Plot(draw_x, draw_y, height, colour);
+
+  // Record the position in the trail: K = 4, 3, 2, three statements each.
+  Check();
+  ShiftTrail<4>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
+  ShiftTrail<3>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
+  ShiftTrail<2>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
+  K = 1;  // where the loop leaves it
+  Check();
+  trail_radius[1] = radius;
+  trail_x[1] = draw_x;
+  trail_y[1] = draw_y;
+  Check();
+  trail_angle[1] = angle;
+  Check();
+  trail_height[1] = height;
+
+  // Move radially; a bounce reverses every point's radial step.
+  Check();
+  float new_radius = Radius[s] =
+      static_cast<float>(static_cast<double>(radius) + static_cast<double>(RadiusStep[s]));
+  Check();
+  if (std::fabs(static_cast<double>(new_radius)) > 20) {
+    Check();
+    Radius[s] = static_cast<float>(Sgn(new_radius) * 20);
+    Check();
+    const float limit = PointCount;  // read once
+    for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1)) {
+      Check();
+      RadiusStep[Slot(K)] = -RadiusStep[Slot(K)];
+    }
+    Check();
+    SwapRamp();
+  }
+
+  // Advance the angle.
+  Check();
+  Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(PiValue) / 90);
+
+  // Move vertically; a bounce turns this point alone.
+  Check();
+  const float new_height = Height[s] =
+      static_cast<float>(static_cast<double>(height) + static_cast<double>(HeightStep[s]));
+  Check();
+  if (std::fabs(static_cast<double>(new_height)) > 30) {
+    Check();
+    Height[s] = static_cast<float>(Sgn(new_height) * 30);
+    Check();
+    HeightStep[s] = -HeightStep[s];
+  }
+}
+
+void Spiral::PlotPoint(float x, float y, float z, float colour) {
+  Plot(x, y, z, colour);
 }
 
 void Spiral::LoadCoolPalette() {

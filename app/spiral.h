@@ -76,7 +76,15 @@ class Spiral {
 
  private:
   void Check() { events_.EventCheck(); }
+  // PlotPoint, inlined into the point step.
+  [[gnu::always_inline]] inline void Plot(float x, float y, float z, float colour);
+  template <int k>
+  [[gnu::always_inline]] inline void ShiftTrail(float (&radius)[kTrail + 1],
+                                                float (&angle)[kTrail + 1],
+                                                float (&height)[kTrail + 1], float (&x)[kTrail + 1],
+                                                float (&y)[kTrail + 1]);
   void PaceFrame();
+  void PlanFrame();
 
   Runtime& rt_;
   Events& events_;
@@ -87,6 +95,15 @@ class Spiral {
   // along with the trail; zero, like the trail, at the start.
   float trail_x_[kMaxPoints + 1][kTrail + 1] = {};
   float trail_y_[kMaxPoints + 1][kTrail + 1] = {};
+  // The frame loop's visits: the values of I and their slots, for the
+  // count in force. A count of at most 400.5 makes at most 400 visits.
+  struct FramePlan {
+    float count = 0;
+    int visits = 0;
+    float i[kMaxPoints] = {};
+    int16_t slot[kMaxPoints] = {};
+    float i_after = 0;
+  } plan_;
   int64_t frames_begun_ = 0;
   int64_t ramp_swaps_ = 0;
   double next_frame_s_ = 0;

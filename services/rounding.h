@@ -11,9 +11,14 @@
 
 namespace spiral {
 
+// For |v| < 2^51 only.
+inline double RoundHalfEvenSmall(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  return (v + kShift) - kShift;
+}
+
 inline double RoundHalfEven(double v) {
-  constexpr double kShift = 6755399441055744.0;                         // 1.5 * 2^52
-  if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;  // |v| < 2^51
+  if (std::fabs(v) < 2251799813685248.0) return RoundHalfEvenSmall(v);  // |v| < 2^51
   return std::nearbyint(v);
 }
 

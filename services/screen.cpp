@@ -10,6 +10,7 @@
 
 #include "services/font.h"
 #include "services/picture.h"
+#include "services/rounding.h"
 
 namespace spiral {
 
@@ -34,95 +35,26 @@ const Palette kDefaultPalette = {{
 
 namespace {
 
-constexpr int kLastColumn = kScreenWidth - 1;  // 639
-constexpr int kLastRow = kScreenHeight - 1;    // 479
+using circles::kCircles;
+using circles::kTableRadii;
 constexpr int kRowPixels = kCellHeight * kScreenWidth;
 
-// Pixel coordinates and radii beyond this are not drawn at all; it keeps
-// every sum of a centre and a radius, and the midpoint error term, well
-// inside an int.
-constexpr double kCoordinateLimit = 1 << 28;
-
-// The pixel sets of small circles, worked out once by the midpoint rule of
-// DrawCircle, each pixel listed once. A dot of the animation has a radius
-// of 0 to 4; the table reaches a little further.
-constexpr int kTableRadii = 16;
-constexpr int kTableCapacity = 8 * kTableRadii;
-
-struct CircleTable {
-  int count[kTableRadii] = {};
-  int8_t dx[kTableRadii][kTableCapacity] = {};
-  int8_t dy[kTableRadii][kTableCapacity] = {};
-  int32_t offset[kTableRadii][kTableCapacity] = {};  // dy * width + dx
-};
-
-constexpr CircleTable MakeCircleTable() {
-  CircleTable t;
-  for (int r = 0; r < kTableRadii; ++r) {
-    auto add = [&](int dx, int dy) {
-      for (int i = 0; i < t.count[r]; ++i)
-        if (t.dx[r][i] == dx && t.dy[r][i] == dy) return;
-      t.dx[r][t.count[r]] = static_cast<int8_t>(dx);
-      t.dy[r][t.count[r]] = static_cast<int8_t>(dy);
-      t.offset[r][t.count[r]] = dy * kScreenWidth + dx;
-      ++t.count[r];
-    };
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-      add(x, y), add(-x, y), add(x, -y), add(-x, -y);
-      add(y, x), add(-y, x), add(y, -x), add(-y, -x);
-      if (x >= y) break;
-      if (d >= 0) {
-        d += 2 * (x - y) + 5;
-        --y;
-      } else {
-        d += 2 * x + 3;
-      }
-      ++x;
-    }
-  }
-  return t;
-}
-
-constexpr CircleTable kCircles = MakeCircleTable();
-
-// The stores of one small circle wholly on the screen, unrolled with the
-// offsets as constants.
-template <int R, size_t... I>
-void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
-  ((centre[kCircles.offset[R][I]] = a), ...);
-}
-
-template <int R>
-void StoreCircle(uint8_t* centre, uint8_t a) {
-  StoreCircle<R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
-}
-
-// The radii the animation draws with.
-constexpr int kUnrolledRadii = 5;
-using StoreFn = void (*)(uint8_t*, uint8_t);
-constexpr StoreFn kStoreCircle[kUnrolledRadii] = {StoreCircle<0>, StoreCircle<1>, StoreCircle<2>,
-                                                  StoreCircle<3>, StoreCircle<4>};
+using circles::kCoordinateLimit;
 
 static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precision");
 
 // Rounds to the nearest integer, halves to even, and says whether the
-// result is a usable pixel coordinate. Adding and taking away 1.5 x 2^52
-// rounds exactly as std::nearbyint does in the default rounding mode (the
-// sum has no fraction bits left), without a library call.
+// result is a usable pixel coordinate.
 bool RoundCoordinate(double v, int* out) {
   if (!(std::fabs(v) <= kCoordinateLimit)) return false;  // also NaN
-  constexpr double kShift = 6755399441055744.0;
-  *out = static_cast<int>((v + kShift) - kShift);
+  *out = static_cast<int>(RoundHalfEven(v));
   return true;
 }
 
-// (a * scale) / span for the window mapping. When span equals scale and the
-// low 10 bits of a's significand are clear, a * scale is exact (scale is
-// below 2^10), so the quotient is a itself; this skips the division for the
-// program's one-unit-per-pixel window without changing any result.
+// (a * scale) / span for the window mapping, without the division where
+// the result is a itself (see circles::ScaleIsIdentity).
 double Scale(double a, double scale, double span) {
-  if (span == scale && (std::bit_cast<uint64_t>(a) & 0x3FF) == 0) return a;
+  if (span == scale && circles::ScaleIsIdentity(a)) return a;
   return a * scale / span;
 }
 
@@ -139,6 +71,7 @@ bool Screen::EnterGraphicsMode() {
   row_ = 1;
   column_ = 1;
   window_set_ = false;
+  unit_window_ = false;
   upwards_ = true;
   wx1_ = 0, wy1_ = 0, wx2_ = kLastColumn, wy2_ = kLastRow;
   return true;
@@ -157,6 +90,8 @@ void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
   wx1_ = x1, wy1_ = y1, wx2_ = x2, wy2_ = y2;
   upwards_ = upwards;
   window_set_ = true;
+  unit_window_ = upwards && static_cast<double>(x2) - x1 == kLastColumn &&
+                 static_cast<double>(y2) - y1 == kLastRow;
 }
 
 void Screen::ClearScreen() {
@@ -165,7 +100,7 @@ void Screen::ClearScreen() {
   column_ = 1;
 }
 
-void Screen::DrawCircle(float wx, float wy, float radius, int16_t attribute) {
+void Screen::DrawCircleGeneral(float wx, float wy, float radius, int16_t attribute) {
   // The centre and the radius in pixels, by the window mapping; the radius
   // by the horizontal scale only.
   double px, py, pr;
@@ -195,8 +130,8 @@ void Screen::DrawCircle(float wx, float wy, float radius, int16_t attribute) {
     const int n = kCircles.count[r];
     if (inside) {
       uint8_t* centre = pixels_.data() + cy * kScreenWidth + cx;
-      if (r < kUnrolledRadii) {
-        kStoreCircle[r](centre, a);
+      if (r <= circles::kStampedRadius) {
+        circles::Stamp(centre, r, a);
         return;
       }
       const int32_t* offset = kCircles.offset[r];

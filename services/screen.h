@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/display.h"
+#include "services/circles.h"
+#include "services/rounding.h"
 
 namespace spiral {
 
@@ -36,7 +39,31 @@ class Screen {
 
   void SetWindow(float x1, float y1, float x2, float y2, bool upwards);
   void ClearScreen();
-  void DrawCircle(float wx, float wy, float radius, int16_t attribute);
+  void DrawCircle(float wx, float wy, float radius, int16_t attribute) {
+    // The dots of the animation: the one-unit-per-pixel window, a radius of
+    // 0 to 4 and a circle wholly on the screen, where the mapping needs no
+    // division (see circles::ScaleIsIdentity) and the pixels no clipping.
+    // Everything else takes the general path, which gives the same pixels.
+    if (unit_window_) {
+      const double ax = static_cast<double>(wx) - wx1_;
+      const double ay = static_cast<double>(wy2_) - wy;
+      const int r = static_cast<int>(radius);
+      if (circles::ScaleIsIdentity(ax) & circles::ScaleIsIdentity(ay) &
+          (static_cast<float>(r) == radius) &
+          (static_cast<unsigned>(r) <= circles::kStampedRadius) &
+          (std::fabs(ax) < circles::kCoordinateLimit) &
+          (std::fabs(ay) < circles::kCoordinateLimit)) {
+        const int cx = static_cast<int>(RoundHalfEvenSmall(ax));
+        const int cy = static_cast<int>(RoundHalfEvenSmall(ay));
+        if (cx >= r && cx + r <= kLastColumn && cy >= r && cy + r <= kLastRow) {
+          circles::Stamp(pixels_.data() + cy * kScreenWidth + cx, r,
+                         static_cast<uint8_t>(attribute & 0x0F));
+          return;
+        }
+      }
+    }
+    DrawCircleGeneral(wx, wy, radius, attribute);
+  }
   void SetPaletteEntry(int16_t attribute, int32_t colour);
 
   // Text. Rows 1..30 and columns 1..80, counted from 1.
@@ -67,6 +94,7 @@ class Screen {
   Display& display() { return display_; }
 
  private:
+  void DrawCircleGeneral(float wx, float wy, float radius, int16_t attribute);
   void SetPixel(int x, int y, uint8_t attribute) {
     if (static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight)
       pixels_[y * kScreenWidth + x] = attribute;
@@ -78,6 +106,7 @@ class Screen {
   Palette palette_ = {};
   // Window: pixel column = round((wx - wx1_) * 639 / (wx2_ - wx1_)), and so on.
   bool window_set_ = false;
+  bool unit_window_ = false;  // one window unit per pixel, y upwards
   bool upwards_ = true;
   float wx1_ = 0, wy1_ = 0, wx2_ = 639, wy2_ = 479;
   int row_ = 1, column_ = 1;

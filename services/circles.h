@@ -1,0 +1,113 @@
+// The pixel sets of small circles by the midpoint rule, worked out at
+// compile time, and the direct stores of a small circle wholly on the screen.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "platform/display.h"
+
+namespace spiral {
+
+inline constexpr int kLastColumn = kScreenWidth - 1;  // 639
+inline constexpr int kLastRow = kScreenHeight - 1;    // 479
+
+namespace circles {
+
+// Pixel coordinates and radii beyond this are not drawn at all; it keeps
+// every sum of a centre and a radius, and the midpoint error term, well
+// inside an int.
+inline constexpr double kCoordinateLimit = 1 << 28;
+
+// The pixel sets of small circles, worked out once by the midpoint rule of
+// DrawCircle, each pixel listed once. A dot of the animation has a radius
+// of 0 to 4; the table reaches a little further.
+inline constexpr int kTableRadii = 16;
+inline constexpr int kTableCapacity = 8 * kTableRadii;
+
+struct CircleTable {
+  int count[kTableRadii] = {};
+  int8_t dx[kTableRadii][kTableCapacity] = {};
+  int8_t dy[kTableRadii][kTableCapacity] = {};
+  int32_t offset[kTableRadii][kTableCapacity] = {};  // dy * width + dx
+};
+
+constexpr CircleTable MakeCircleTable() {
+  CircleTable t;
+  for (int r = 0; r < kTableRadii; ++r) {
+    auto add = [&](int dx, int dy) {
+      for (int i = 0; i < t.count[r]; ++i)
+        if (t.dx[r][i] == dx && t.dy[r][i] == dy) return;
+      t.dx[r][t.count[r]] = static_cast<int8_t>(dx);
+      t.dy[r][t.count[r]] = static_cast<int8_t>(dy);
+      t.offset[r][t.count[r]] = dy * kScreenWidth + dx;
+      ++t.count[r];
+    };
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+      add(x, y), add(-x, y), add(x, -y), add(-x, -y);
+      add(y, x), add(-y, x), add(y, -x), add(-y, -x);
+      if (x >= y) break;
+      if (d >= 0) {
+        d += 2 * (x - y) + 5;
+        --y;
+      } else {
+        d += 2 * x + 3;
+      }
+      ++x;
+    }
+  }
+  return t;
+}
+
+inline constexpr CircleTable kCircles = MakeCircleTable();
+
+// The stores of one small circle wholly on the screen, unrolled with the
+// offsets as constants.
+template <int R, size_t... I>
+inline void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
+  ((centre[kCircles.offset[R][I]] = a), ...);
+}
+
+template <int R>
+inline void StoreCircle(uint8_t* centre, uint8_t a) {
+  StoreCircle<R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
+}
+
+// The radii the animation draws with.
+constexpr int kUnrolledRadii = 5;
+using StoreFn = void (*)(uint8_t*, uint8_t);
+constexpr StoreFn kStoreCircle[kUnrolledRadii] = {StoreCircle<0>, StoreCircle<1>, StoreCircle<2>,
+                                                  StoreCircle<3>, StoreCircle<4>};
+
+// The radii the animation draws with: 0 to 4.
+inline constexpr int kStampedRadius = 4;
+
+inline void Stamp(uint8_t* centre, int r, uint8_t a) {
+  switch (r) {
+    case 0:
+      return StoreCircle<0>(centre, a);
+    case 1:
+      return StoreCircle<1>(centre, a);
+    case 2:
+      return StoreCircle<2>(centre, a);
+    case 3:
+      return StoreCircle<3>(centre, a);
+    case 4:
+      return StoreCircle<4>(centre, a);
+    default:
+      return;
+  }
+}
+
+// Whether a * k / k is a itself for every k below 2^10 (639 and 479 among
+// them): when the low 10 bits of a's significand are clear, a * k is exact,
+// and so is its quotient by k.
+inline bool ScaleIsIdentity(double a) {
+  return (std::bit_cast<uint64_t>(a) & 0x3FF) == 0;
+}
+
+}  // namespace circles
+}  // namespace spiral
