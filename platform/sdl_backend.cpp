@@ -215,8 +215,9 @@ bool SameScreen(const Snapshot& shot, const FrameView& frame) {
          std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
 }
 
-// Runs fn with standard error sent to /dev/null: the sound libraries report
-// a missing sound card there, and without one there is simply no beep.
+// Runs fn with standard error sent to /dev/null, for libraries that report
+// there what the caller handles itself: a missing sound card (then there is
+// simply no beep) or a missing display.
 template <typename Fn>
 void Quietly(Fn fn) {
   std::fflush(stderr);
@@ -236,10 +237,11 @@ void Quietly(Fn fn) {
 
 // All SDL work happens on one thread of the backend's own, the window
 // thread: SDL, the window, the renderer, the event pump and the sound are
-// created, used and destroyed there. The main thread never waits for it
-// except at Open and Close. It hands over copies of the screen, which the
-// window thread turns into colours and shows, so that the frame loop pays
-// only for a copy of the attribute buffer a few dozen times a second. Key
+// created, used and destroyed there. The main thread waits for it only at
+// Open and Close (and for a pointer swap at a hand-over). It hands over
+// copies of the screen, which the window thread turns into colours and
+// shows, so that the frame loop pays only for a comparison and a copy of the
+// attribute buffer a few dozen times a second. Key
 // presses and the window closing go straight from the window thread to the
 // services, which accept them from any thread.
 struct SdlBackend::Impl {
@@ -405,7 +407,11 @@ bool SdlBackend::Impl::StartUp() {
   // Termination signals are handled by the program's own watcher thread.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+  // The video drivers that fail to find their display say so on standard
+  // error too; one line of our own says it instead.
+  int init = -1;
+  Quietly([&init] { init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER); });
+  if (init != 0) {
     std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
     return false;
   }
@@ -491,9 +497,9 @@ void SdlBackend::Impl::StartAudio() {
   }
   // A square wave; SDL converts it to whatever the device plays.
   const int samples = want.freq * kBeepMs / 1000;
-  const int half_period = std::max(1, want.freq / (2 * kBeepHz));
   beep.resize(samples);
-  for (int i = 0; i < samples; ++i) beep[i] = (i / half_period) % 2 ? -6000 : 6000;
+  for (int i = 0; i < samples; ++i)
+    beep[i] = (static_cast<int64_t>(i) * 2 * kBeepHz / want.freq) % 2 ? -6000 : 6000;
   SDL_PauseAudioDevice(audio, 0);
   has_audio = true;
 }

@@ -1,0 +1,326 @@
+#!/usr/bin/env bash
+# End-to-end tests of the window: the real program on an X server of its
+# own (Xvfb), typed at with xdotool (XTEST key events into the focused
+# window), grabbed with ImageMagick's import, closed with wm_close.
+#
+#   window_test.sh SPIRAL WM_CLOSE
+#
+# Needs the Debian packages xvfb, xdotool, imagemagick and python3.
+set -u
+
+BIN=${1:?usage: window_test.sh SPIRAL WM_CLOSE}
+WM_CLOSE=${2:?usage: window_test.sh SPIRAL WM_CLOSE}
+HERE=$(cd "$(dirname "$0")" && pwd)
+BIN=$(realpath "$BIN")
+WM_CLOSE=$(realpath "$WM_CLOSE")
+COMPARE="$HERE/compare_grab.py"
+
+for tool in Xvfb xdotool import python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "window_test: '$tool' is missing; install the Debian packages xvfb xdotool imagemagick python3" >&2
+    exit 1
+  fi
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+SPIRAL_PID=
+cleanup() {
+  if [ -n "$SPIRAL_PID" ]; then kill "$SPIRAL_PID" 2>/dev/null; wait "$SPIRAL_PID" 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+cd "$WORK" || exit 1
+
+# The server picks a free display number itself and writes it to fd 3 once
+# it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if ! [ -s "$WORK/display" ]; then
+  echo "window_test: Xvfb did not start:" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+export DISPLAY
+unset SDL_VIDEODRIVER
+echo "window_test: Xvfb on $DISPLAY"
+
+# --- helpers -------------------------------------------------------------
+
+WIN=
+# Starts the program in the background (output in $WORK/err) and finds its
+# window.
+start() {
+  timeout 120 "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  SPIRAL_PID=$!
+  WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
+  if [ -z "$WIN" ]; then
+    echo "no window named spiral appeared"
+    cat "$WORK/err"
+    return 1
+  fi
+  # No window manager: focus the window directly so that XTEST keys go there.
+  timeout 5 xdotool windowfocus --sync "$WIN" || { echo "cannot focus the window"; return 1; }
+}
+
+# Waits up to $2 seconds for the program to end and checks that it ended
+# with status $1 and took its window with it.
+expect_exit() {
+  local want=$1 seconds=$2 rc
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$SPIRAL_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$SPIRAL_PID" 2>/dev/null; then
+    echo "the program did not end within $seconds s"
+    kill "$SPIRAL_PID"
+    wait "$SPIRAL_PID" 2>/dev/null
+    SPIRAL_PID=
+    return 1
+  fi
+  wait "$SPIRAL_PID"
+  rc=$?
+  SPIRAL_PID=
+  if [ "$rc" != "$want" ]; then
+    echo "exit status $rc, expected $want; standard error:"
+    cat "$WORK/err"
+    return 1
+  fi
+  if xdotool search --name '^spiral$' >/dev/null 2>&1; then
+    echo "the window is still there after the program ended"
+    return 1
+  fi
+}
+
+grab() { timeout 10 import -window "$WIN" -depth 8 "ppm:$1"; }
+
+# Grabs until the window shows the screenshot $1 at scale $2 (with the
+# cursor cell $3 $4 inverted, if given), for at most 10 s.
+expect_shown() {
+  for _ in $(seq 40); do
+    grab "$WORK/grab.ppm" && python3 "$COMPARE" "$WORK/grab.ppm" "$@" >"$WORK/compare.txt" && return 0
+    sleep 0.25
+  done
+  echo "the window never showed $1:"
+  cat "$WORK/compare.txt"
+  return 1
+}
+
+# Grabs until two grabs in a row are the same, for at most 10 s.
+grab_still() {
+  grab "$WORK/still.ppm" || return 1
+  for _ in $(seq 20); do
+    sleep 0.3
+    grab "$1" || return 1
+    cmp -s "$1" "$WORK/still.ppm" && return 0
+    cp "$1" "$WORK/still.ppm"
+  done
+  echo "the window never stood still"
+  return 1
+}
+
+expect_animates() {
+  grab "$WORK/a.ppm" && sleep 0.5 && grab "$WORK/b.ppm" || return 1
+  if cmp -s "$WORK/a.ppm" "$WORK/b.ppm"; then
+    echo "the window did not change in half a second of animation"
+    return 1
+  fi
+}
+
+# What the prompt looks like with 12 typed, from a headless run; the typed
+# line ends at column 30, so the cursor is on cell (1, 31).
+reference_prompt() {
+  timeout 30 "$BIN" --headless --keys 12 --screenshot "$WORK/prompt12.png" </dev/null 2>/dev/null
+  local rc=$?
+  if [ "$rc" != 3 ] || ! [ -s "$WORK/prompt12.png" ]; then
+    echo "the headless reference run ended with status $rc"
+    return 1
+  fi
+}
+
+# --- the checks ----------------------------------------------------------
+
+# The prompt shows and echoes, a count starts the animation, and F10 with a
+# modifier ends it.
+f10_ends() {
+  local mod=$1
+  start --scale 1 || return 1
+  xdotool type --delay 30 '12' || return 1
+  expect_shown "$WORK/prompt12.png" 1 1 31 || return 1
+  xdotool key Return || return 1
+  sleep 0.5
+  expect_animates || return 1
+  xdotool key "$mod+F10" || return 1
+  expect_exit 0 10
+}
+
+# The window manager's close button, while the animation runs, at the
+# default scale (the largest that fits 1280 x 1024: 2).
+close_button_ends() {
+  start || return 1
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$WIN" | sed -n 's/^ *Geometry: //p')
+  if [ "$geometry" != "1280x960" ]; then
+    echo "window is $geometry, expected 1280x960"
+    return 1
+  fi
+  xdotool type --delay 30 '50' && xdotool key Return || return 1
+  sleep 0.5
+  expect_animates || return 1
+  "$WM_CLOSE" "$WIN" || return 1
+  expect_exit 0 10
+}
+
+# The window shows exactly the screen: at the prompt, a grab equals F12's
+# numbered screenshot and, but for the cursor, the program's screenshot at
+# its end.
+grab_matches_screenshot() {
+  local scale=$1
+  rm -f spiral-0001.png spiral-0002.png "$WORK/end.png"
+  start --scale "$scale" --screenshot "$WORK/end.png" || return 1
+  xdotool type --delay 30 '12' || return 1
+  expect_shown "$WORK/prompt12.png" "$scale" 1 31 || return 1
+  grab_still "$WORK/prompt.ppm" || return 1
+  # F12 twice: two numbered screenshots in the current folder; the program
+  # itself sees nothing of them, so the prompt stays as it was.
+  xdotool key F12 && sleep 0.3 && xdotool key F12 || return 1
+  for _ in $(seq 50); do
+    [ -s spiral-0002.png ] && break
+    sleep 0.1
+  done
+  if ! [ -s spiral-0001.png ] || ! [ -s spiral-0002.png ]; then
+    echo "F12 did not save spiral-0001.png and spiral-0002.png"
+    ls -la
+    return 1
+  fi
+  python3 "$COMPARE" "$WORK/prompt.ppm" spiral-0001.png "$scale" || return 1
+  grab "$WORK/after_f12.ppm" || return 1
+  if ! cmp -s "$WORK/prompt.ppm" "$WORK/after_f12.ppm"; then
+    echo "the window changed after F12"
+    return 1
+  fi
+  "$WM_CLOSE" "$WIN" || return 1
+  expect_exit 0 10 || return 1
+  python3 "$COMPARE" "$WORK/prompt.ppm" "$WORK/end.png" "$scale" 1 31
+}
+
+# The window shows the colours of the palette: during a slow animation (one
+# frame a second, all 15 dot colours on screen), F12 between two equal grabs
+# saves what they show.
+animation_matches_f12() {
+  local n=0 shot
+  rm -f spiral-*.png
+  start --scale 1 --fps 1 || return 1
+  xdotool type --delay 30 '400' && xdotool key Return || return 1
+  sleep 2
+  for _ in $(seq 10); do
+    n=$((n + 1))
+    shot=$(printf 'spiral-%04d.png' "$n")
+    grab "$WORK/before.ppm" && xdotool key F12 || return 1
+    for _ in $(seq 50); do
+      [ -s "$shot" ] && break
+      sleep 0.1
+    done
+    [ -s "$shot" ] || { echo "F12 did not save $shot"; return 1; }
+    grab "$WORK/after.ppm" || return 1
+    if cmp -s "$WORK/before.ppm" "$WORK/after.ppm"; then
+      python3 "$COMPARE" "$WORK/before.ppm" "$shot" 1 >&2 || return 1
+      xdotool key F10
+      expect_exit 0 10
+      return
+    fi
+    sleep 0.2
+  done
+  echo "the window never stood still around F12"
+  return 1
+}
+
+# Up at the prompt beeps: one tone of about 150 ms and 800 Hz, here written
+# to a file by SDL's disk audio driver, 16-bit mono at 22050 Hz.
+up_beeps() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" start --scale 1 || return 1
+  sleep 0.3
+  xdotool key Up || return 1
+  sleep 0.6
+  "$WM_CLOSE" "$WIN" || return 1
+  expect_exit 0 10 || return 1
+  python3 - "$WORK/audio.raw" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+sounding = [i for i, v in enumerate(samples) if v != 0]
+if not sounding:
+    sys.exit("no tone in the audio output")
+first, last = sounding[0], sounding[-1]
+seconds = (last - first + 1) / 22050
+flips = sum(1 for i in range(first + 1, last + 1) if (samples[i] > 0) != (samples[i - 1] > 0))
+hertz = flips / 2 / seconds
+if not (0.12 <= seconds <= 0.18 and 700 <= hertz <= 900):
+    sys.exit(f"tone of {seconds:.3f} s at {hertz:.0f} Hz")
+PY
+}
+
+# Without a display the program ends at once with the fatal error.
+no_display_fails() {
+  local start_ns end_ns rc
+  start_ns=$(date +%s%N)
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err"
+  rc=$?
+  end_ns=$(date +%s%N)
+  if [ "$rc" != 1 ]; then
+    echo "exit status $rc, expected 1"
+    cat "$WORK/err"
+    return 1
+  fi
+  if ! grep -q "Illegal function call" "$WORK/err"; then
+    echo "no 'Illegal function call' on standard error:"
+    cat "$WORK/err"
+    return 1
+  fi
+  if [ $(((end_ns - start_ns) / 1000000)) -gt 5000 ]; then
+    echo "took $(((end_ns - start_ns) / 1000000)) ms"
+    return 1
+  fi
+}
+
+PASSED=0
+FAILED=0
+check() {
+  local name=$1
+  shift
+  if "$@" >"$WORK/check.txt" 2>&1; then
+    PASSED=$((PASSED + 1))
+    echo "ok   $name"
+  else
+    FAILED=$((FAILED + 1))
+    echo "FAIL $name"
+    sed 's/^/     /' "$WORK/check.txt"
+  fi
+  if [ -n "$SPIRAL_PID" ]; then
+    kill "$SPIRAL_PID" 2>/dev/null
+    wait "$SPIRAL_PID" 2>/dev/null
+    SPIRAL_PID=
+  fi
+}
+
+check "headless reference of the prompt" reference_prompt
+check "Shift+F10 ends the animation" f10_ends shift
+check "Ctrl+F10 ends the animation" f10_ends ctrl
+check "Alt+F10 ends the animation" f10_ends alt
+check "the close button ends the animation" close_button_ends
+check "grab at scale 1 matches the screenshots" grab_matches_screenshot 1
+check "grab at scale 2 matches the screenshots" grab_matches_screenshot 2
+check "grab of the animation matches F12's screenshot" animation_matches_f12
+check "Up at the prompt beeps" up_beeps
+check "no display: Illegal function call" no_display_fails
+
+echo "window_test: $PASSED passed, $FAILED failed"
+[ "$FAILED" = 0 ]
