@@ -76,14 +76,15 @@ int Run(const Options& options) {
     end = e;
   }
   player.reset();
-  if (!options.screenshot.empty()) {
-    std::string error;
-    if (!WriteScreenshot(options.screenshot, rt.screen.View(), &error)) {
-      std::fprintf(stderr, "spiral: %s\n", error.c_str());
-      if (end.status == kExitNormal) end.status = kExitFatal;
-    }
+  std::string screenshot_error;
+  if (!options.screenshot.empty() &&
+      !WriteScreenshot(options.screenshot, rt.screen.View(), &screenshot_error)) {
+    if (end.status == kExitNormal) end.status = kExitFatal;
   }
+  // Messages go out once the display is closed: the window's own thread
+  // may hold standard error back while it probes the sound device.
   rt.screen.LeaveGraphicsMode();
+  if (!screenshot_error.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error.c_str());
   if (!end.message.empty()) std::fprintf(stderr, "spiral: %s\n", end.message.c_str());
   return end.status;
 }

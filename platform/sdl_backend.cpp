@@ -387,6 +387,9 @@ void SdlBackend::Impl::Run() {
     ShutDown();
     return;
   }
+  // Sound comes after the window is up: finding the device can take a
+  // while, and nothing needs it before the first beep.
+  Quietly([this] { StartAudio(); });
   while (!stop) {
     SDL_Event event;
     // The timeout only bounds how long a lost stop event could go unseen.
@@ -466,7 +469,6 @@ bool SdlBackend::Impl::StartUp() {
 
   shown_valid = false;
   Render();  // black until the first frame comes
-  Quietly([this] { StartAudio(); });
 
   // The tick that has the event check's slow path call Service.
   timer = SDL_AddTimer(
