@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/frame_convert.h"
 #include "services/number_reader.h"
 #include "services/picture.h"
 
@@ -70,16 +71,7 @@ void BM_PaletteConvert(benchmark::State& state) {
   const Screen& screen = s.rig->rt.screen;
   std::vector<uint32_t> out(kScreenWidth * kScreenHeight);
   for (auto _ : state) {
-    const Palette& palette = screen.CurrentPalette();
-    std::array<uint32_t, kPaletteSize> colours;
-    for (int i = 0; i < kPaletteSize; ++i) {
-      const Rgb6& c = palette[i];
-      colours[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
-                   uint32_t{Expand6(c.b)};
-    }
-    const uint8_t* src = screen.Pixels();
-    uint32_t* dst = out.data();
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) dst[i] = colours[src[i] & 0x0F];
+    ExpandFrame(screen.View(), out.data(), kScreenWidth * 4);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/frame_convert.h"
 #include "platform/sdl_keys.h"
 #include "services/events.h"
 #include "services/screenshot.h"
@@ -598,20 +599,10 @@ void SdlBackend::Impl::TakeFrame() {
 
 void SdlBackend::Impl::Render() {
   if (shown_valid) {
-    std::array<uint32_t, kPaletteSize> colours;
-    for (int i = 0; i < kPaletteSize; ++i) {
-      const Rgb6& c = shown->palette[i];
-      colours[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
-                   uint32_t{Expand6(c.b)};
-    }
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
-      const uint8_t* src = shown->pixels.data();
-      for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth) {
-        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + y * pitch);
-        for (int x = 0; x < kScreenWidth; ++x) dst[x] = colours[src[x] & 15];
-      }
+      ExpandFrame(FrameView{shown->pixels.data(), &shown->palette}, locked, pitch);
       SDL_UnlockTexture(texture);
     }
   }

@@ -121,6 +121,18 @@ TEST(CommandLine, BadOptionsAreRefusedWithUsage) {
   }
 }
 
+TEST(CommandLine, FrameCapHoldsTheRateDown) {
+  // Two timer periods pass before the first figures show.
+  const Shot shot = RunHeadless("5{Enter}{wait 2600}{F10}", {"--fps", "20"});
+  EXPECT_EQ(shot.run.status, 0) << shot.run.err;
+  const std::string line = RowText(shot.image.pixels.data(), 1);
+  ASSERT_EQ(line.substr(0, 4), "FPS:") << line;
+  const double fps = std::stod(line.substr(4));
+  // 20 frames a second is 19.77 a timer period; a busy machine may fall short.
+  EXPECT_LE(fps, 20.0);
+  EXPECT_GE(fps, 5.0);
+}
+
 TEST(CommandLine, HelpAndVersionSucceed) {
   EXPECT_EQ(RunSpiral({"--help"}).status, 0);
   EXPECT_EQ(RunSpiral({"--version"}).status, 0);
