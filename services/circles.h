@@ -21,6 +21,26 @@ namespace circles {
 // inside an int.
 inline constexpr double kCoordinateLimit = 1 << 28;
 
+// The midpoint rule: x = 0, y = r, d = 1 - r; plot the eight symmetric
+// offsets, stop once x >= y, otherwise move on by the sign of d (both
+// updates use x and y from before the change). An offset may come twice.
+template <typename Plot>
+constexpr void Midpoint(int r, Plot&& plot) {
+  int x = 0, y = r, d = 1 - r;
+  for (;;) {
+    plot(x, y), plot(-x, y), plot(x, -y), plot(-x, -y);
+    plot(y, x), plot(-y, x), plot(y, -x), plot(-y, -x);
+    if (x >= y) break;
+    if (d >= 0) {
+      d += 2 * (x - y) + 5;
+      --y;
+    } else {
+      d += 2 * x + 3;
+    }
+    ++x;
+  }
+}
+
 // The pixel sets of small circles, worked out once by the midpoint rule of
 // DrawCircle, each pixel listed once. A dot of the animation has a radius
 // of 0 to 4; the table reaches a little further.
@@ -45,19 +65,7 @@ constexpr CircleTable MakeCircleTable() {
       t.offset[r][t.count[r]] = dy * kScreenWidth + dx;
       ++t.count[r];
     };
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-      add(x, y), add(-x, y), add(x, -y), add(-x, -y);
-      add(y, x), add(-y, x), add(y, -x), add(-y, -x);
-      if (x >= y) break;
-      if (d >= 0) {
-        d += 2 * (x - y) + 5;
-        --y;
-      } else {
-        d += 2 * x + 3;
-      }
-      ++x;
-    }
+    Midpoint(r, add);
   }
   return t;
 }

@@ -144,29 +144,12 @@ void Screen::DrawCircleGeneral(float wx, float wy, float radius, int16_t attribu
     return;
   }
 
-  // Any other radius: the midpoint rule step by step. x = 0, y = R,
-  // d = 1 - R; set the eight symmetric pixels, stop once x >= y, otherwise
-  // move on by the sign of d.
-  auto run = [&](auto plot) {
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-      plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
-      plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
-      if (x >= y) break;
-      if (d >= 0) {
-        d += 2 * (x - y) + 5;
-        --y;
-      } else {
-        d += 2 * x + 3;
-      }
-      ++x;
-    }
-  };
+  // Any other radius: the midpoint rule step by step.
   if (inside) {
-    uint8_t* p = pixels_.data();
-    run([p, a](int x, int y) { p[y * kScreenWidth + x] = a; });
+    uint8_t* p = pixels_.data() + cy * kScreenWidth + cx;
+    circles::Midpoint(r, [p, a](int dx, int dy) { p[dy * kScreenWidth + dx] = a; });
   } else {
-    run([this, a](int x, int y) { SetPixel(x, y, a); });
+    circles::Midpoint(r, [this, cx, cy, a](int dx, int dy) { SetPixel(cx + dx, cy + dy, a); });
   }
 }
 
