@@ -411,6 +411,11 @@ bool SdlBackend::Impl::StartUp() {
   // Termination signals are handled by the program's own watcher thread.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A 640 x 480 screen needs no graphics card: SDL's own software renderer
+  // on a plain window surface starts in a fraction of the time and memory
+  // that loading a GL driver takes. SDL_RENDER_DRIVER still picks another.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   // The video drivers that fail to find their display say so on standard
   // error too; one line of our own says it instead.
   int init = -1;
