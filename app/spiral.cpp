@@ -1,5 +1,6 @@
 #include "app/spiral.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -107,8 +108,10 @@ void Spiral::PaceFrame() {
   double now = NowSeconds();
   if (next_frame_s_ < now - period) next_frame_s_ = now;  // fell behind: do not race to catch up
   while (now < next_frame_s_) {
-    const int ms = static_cast<int>((next_frame_s_ - now) * 1000);
-    if (ms > 0) rt_.host().Wait(ms < 10 ? ms : 10);
+    // Whole milliseconds, at least one, so that the wait never spins; the
+    // schedule is absolute, so rounding up does not add up over frames.
+    const int ms = static_cast<int>(std::ceil((next_frame_s_ - now) * 1000));
+    rt_.host().Wait(std::clamp(ms, 1, 10));
     Check();
     now = NowSeconds();
   }
