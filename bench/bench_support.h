@@ -21,7 +21,6 @@ class NullDisplay : public Display {
  public:
   bool Open() override { return true; }
   void Close() override {}
-  void Present(const FrameView&) override {}
 };
 
 class StillClock : public TickClock {

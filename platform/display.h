@@ -38,9 +38,8 @@ class Display {
   // show it.
   virtual bool Open() = 0;
   // Returns the display to what it was before Open. Safe to call when not open.
+  // What is shown comes through the host (HostLinks::frame).
   virtual void Close() = 0;
-  // Shows the frame. Called on the main thread only.
-  virtual void Present(const FrameView& frame) = 0;
 };
 
 }  // namespace spiral

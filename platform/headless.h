@@ -14,7 +14,6 @@ class HeadlessBackend : public Display, public Host {
   // Display.
   bool Open() override { return true; }
   void Close() override {}
-  void Present(const FrameView&) override {}
 
   // Host.
   void Bind(const HostLinks& links) override { links_ = links; }

@@ -651,10 +651,6 @@ void SdlBackend::Close() {
   impl_->Close();
 }
 
-void SdlBackend::Present(const FrameView& frame) {
-  if (impl_->open) impl_->HandOver(frame);
-}
-
 void SdlBackend::Bind(const HostLinks& links) {
   std::lock_guard<std::mutex> lock(impl_->links_mutex);
   impl_->links = links;

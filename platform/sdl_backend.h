@@ -22,7 +22,6 @@ class SdlBackend : public Display, public Host {
   // Display: Open fails when no display can show a window.
   bool Open() override;
   void Close() override;
-  void Present(const FrameView& frame) override;
 
   // Host.
   void Bind(const HostLinks& links) override;

@@ -25,10 +25,9 @@ class FakeDisplay : public Display {
     return available;
   }
   void Close() override { ++closes; }
-  void Present(const FrameView&) override { ++presents; }
 
   bool available = true;
-  int opens = 0, closes = 0, presents = 0;
+  int opens = 0, closes = 0;
 };
 
 class ManualClock : public TickClock {
