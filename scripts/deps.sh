@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
           console-setup-linux libgtest-dev libbenchmark-dev)
 if [[ "${1:-}" == "--test" ]]; then
   # The window tests run a real X server and type into the window.
-  packages+=(xvfb xdotool x11-apps imagemagick libx11-dev python3)
+  packages+=(xvfb xdotool imagemagick libx11-dev python3)
 fi
 
 missing=()

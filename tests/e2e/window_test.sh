@@ -291,6 +291,13 @@ no_display_fails() {
   fi
 }
 
+# A key script types into the window's program too: a count, a moment of
+# animation, then F10.
+key_script_drives_the_window() {
+  start --keys '7{Enter}{wait 500}{F10}' || return 1
+  expect_exit 0 20
+}
+
 PASSED=0
 FAILED=0
 check() {
@@ -320,6 +327,7 @@ check "grab at scale 1 matches the screenshots" grab_matches_screenshot 1
 check "grab at scale 2 matches the screenshots" grab_matches_screenshot 2
 check "grab of the animation matches F12's screenshot" animation_matches_f12
 check "Up at the prompt beeps" up_beeps
+check "a key script drives the window" key_script_drives_the_window
 check "no display: Illegal function call" no_display_fails
 
 echo "window_test: $PASSED passed, $FAILED failed"
