@@ -30,15 +30,6 @@ constexpr NamedKey kNamedKeys[] = {
     {"space", Key::kChar},  {"numlock", Key::kNumLock},
 };
 
-// The unshifted key of a shifted symbol on a US layout.
-char Unshifted(char c) {
-  static const char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
-  static const char kPlain[] = "`1234567890-=[]\\;',./";
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  if (const char* p = std::strchr(kShifted, c); p && c) return kPlain[p - kShifted];
-  return c;
-}
-
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -50,7 +41,7 @@ std::string Lower(std::string_view s) {
 KeyPress CharPress(char c) {
   KeyPress k;
   k.key = Key::kChar;
-  k.ch = Unshifted(c);
+  k.ch = UsUnshifted(c);
   k.text = c;
   if (k.ch != c) k.mods = kModShift;
   return k;

@@ -70,6 +70,25 @@ class KeySink {
   virtual void OnKeyPress(const KeyPress& press) = 0;
 };
 
+// The US layout: the character Shift gives on each key that is not a
+// letter, and back.
+inline constexpr char kUsPlain[] = "1234567890-=[]\\;',./`";
+inline constexpr char kUsShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+
+constexpr char UsShifted(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  for (int i = 0; kUsPlain[i] != '\0'; ++i)
+    if (kUsPlain[i] == c) return kUsShifted[i];
+  return c;
+}
+
+constexpr char UsUnshifted(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  for (int i = 0; kUsShifted[i] != '\0'; ++i)
+    if (kUsShifted[i] == c) return kUsPlain[i];
+  return c;
+}
+
 // The key function number of F1..F12 (1..12), 0 for other keys.
 constexpr int FunctionKeyNumber(Key k) {
   return k >= Key::kF1 && k <= Key::kF12 ? static_cast<int>(k) - static_cast<int>(Key::kF1) + 1 : 0;

@@ -32,14 +32,6 @@ constexpr int kShortestIntervalMs = 15;  // never more than about 70
 constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
 
-// The character Shift gives on a US layout, for the keys that are not letters.
-char ShiftedUs(char c) {
-  static constexpr char kPlain[] = "1234567890-=[]\\;',./`";
-  static constexpr char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
-  const char* at = std::strchr(kPlain, c);
-  return at && c != '\0' ? kShifted[at - kPlain] : c;
-}
-
 bool IsDriver(const char* driver, const char* name) {
   return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
 }
@@ -176,7 +168,7 @@ KeyPress TranslateSdlKey(int32_t sym, uint16_t mod, bool repeat) {
     if (ch >= 'a' && ch <= 'z') {
       if (shift != caps) text = static_cast<char>(ch - 'a' + 'A');
     } else if (shift) {
-      text = ShiftedUs(ch);
+      text = UsShifted(ch);
     }
     return character(ch, text);
   }
