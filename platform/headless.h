@@ -16,7 +16,7 @@ class HeadlessBackend : public Display, public Host {
   void Close() override {}
 
   // Host.
-  void Bind(const HostLinks& links) override { links_ = links; }
+  void Bind(const HostLinks&) override {}  // nothing to show, no keys of its own
   void Service() override {}
   void Wait(int timeout_ms) override;
   void Wake() override;
@@ -24,7 +24,6 @@ class HeadlessBackend : public Display, public Host {
   bool Redirected() override;
 
  private:
-  HostLinks links_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool woken_ = false;

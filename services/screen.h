@@ -91,7 +91,6 @@ class Screen {
   uint8_t PixelAt(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   const Palette& CurrentPalette() const { return palette_; }
   FrameView View() const { return FrameView{pixels_.data(), &palette_}; }
-  Display& display() { return display_; }
 
  private:
   void DrawCircleGeneral(float wx, float wy, float radius, int16_t attribute);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/key_script.h"
 #include "services/font.h"
 
 namespace spiral::testing {
@@ -28,11 +29,9 @@ void TestRig::TypeText(const std::string& text, bool then_end) {
 }
 
 KeyPress Char(char c, uint8_t mods) {
-  KeyPress k;
-  k.key = Key::kChar;
-  k.mods = mods;
-  k.ch = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  k.text = (mods & (kModCtrl | kModAlt)) ? 0 : c;
+  KeyPress k = CharPress(c);
+  k.mods |= mods;
+  if (mods & (kModCtrl | kModAlt)) k.text = 0;
   return k;
 }
 

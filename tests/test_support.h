@@ -39,7 +39,6 @@ class ManualClock : public TickClock {
     for (int i = 0; i < n; ++i)
       if (on_tick_) on_tick_();
   }
-  bool running() const { return static_cast<bool>(on_tick_); }
 
  private:
   TickFn on_tick_;
