@@ -8,65 +8,35 @@
 
 #include "app/options.h"
 #include "app/spiral.h"
-#include "platform/headless.h"
+#include "platform/backend_factory.h"
 #include "platform/key_script.h"
+#include "platform/screenshot.h"
 #include "platform/signals.h"
 #include "platform/thread_clock.h"
 #include "services/runtime.h"
-#include "services/screenshot.h"
-#ifdef SPIRAL_WITH_SDL
-#include "platform/sdl_backend.h"
-#endif
 
 namespace spiral {
 namespace {
 
-// A backend is both the display and the host of the services.
-struct Backend {
-  std::unique_ptr<HeadlessBackend> headless;
-#ifdef SPIRAL_WITH_SDL
-  std::unique_ptr<SdlBackend> sdl;
-#endif
-  Display* display = nullptr;
-  Host* host = nullptr;
-};
-
-Backend MakeBackend([[maybe_unused]] const Options& options) {
-  Backend b;
-#ifdef SPIRAL_WITH_SDL
-  if (!options.headless) {
-    b.sdl = std::make_unique<SdlBackend>(SdlConfig{options.scale, options.fullscreen});
-    b.display = b.sdl.get();
-    b.host = b.sdl.get();
-    return b;
-  }
-#endif
-  b.headless = std::make_unique<HeadlessBackend>();
-  b.display = b.headless.get();
-  b.host = b.headless.get();
-  return b;
-}
-
 int Run(const Options& options) {
-  Backend backend = MakeBackend(options);
+  const std::unique_ptr<Backend> backend =
+      MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
   ThreadClock clock;
-  Runtime rt(*backend.display, clock, *backend.host);
+  Runtime rt(*backend, clock);
 
-  // Keys from a script, if any. Without a window it is the only source, so
-  // once it is done no key can come.
+  // Keys from a script, if any. A backend without keys of its own has no
+  // other source, so once the script is done no key can come.
+  const bool own_keys = backend->HasKeys();
   std::unique_ptr<KeyScriptPlayer> player;
   if (options.keys) {
-    player = std::make_unique<KeyScriptPlayer>(*options.keys, rt.keyboard, [&] {
-      if (options.headless) rt.keyboard.SetInputEnded();
+    player = std::make_unique<KeyScriptPlayer>(*options.keys, rt.keyboard, [&rt, own_keys] {
+      if (!own_keys) rt.keyboard.SetInputEnded();
     });
     rt.keyboard.SetOnFirstWait([p = player.get()] { p->Start(); });
-  } else if (options.headless) {
+  } else if (!own_keys) {
     rt.keyboard.SetInputEnded();
   }
-  SignalWatcher signals([&rt] {
-    rt.events.RequestQuit();
-    rt.host().Wake();
-  });
+  SignalWatcher signals([&rt] { rt.RequestQuit(); });
 
   ProgramEnd end;
   try {

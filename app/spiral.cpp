@@ -111,7 +111,7 @@ void Spiral::PaceFrame() {
     // Whole milliseconds, at least one, so that the wait never spins; the
     // schedule is absolute, so rounding up does not add up over frames.
     const int ms = static_cast<int>(std::ceil((next_frame_s_ - now) * 1000));
-    rt_.host().Wait(std::clamp(ms, 1, 10));
+    rt_.backend().Wait(std::clamp(ms, 1, 10));
     Check();
     now = NowSeconds();
   }

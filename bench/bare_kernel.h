@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/frame.h"
 
 namespace spiral::bench {
 

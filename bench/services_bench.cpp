@@ -19,7 +19,7 @@ namespace {
 
 // Circles of the dot radii 0..4, centred well inside the screen.
 void BM_DrawCircle(benchmark::State& state) {
-  auto rig = std::make_unique<BenchRig>();
+  auto rig = std::make_unique<Rig>();
   rig->EnterProgramScreen();
   const float radius = static_cast<float>(state.range(0));
   float wx = 37, wy = -52;
@@ -35,7 +35,7 @@ BENCHMARK(BM_DrawCircle)->DenseRange(0, 4);
 
 // A radius-4 circle two pixels from the left edge: part of it is clipped.
 void BM_DrawCircleClipped(benchmark::State& state) {
-  auto rig = std::make_unique<BenchRig>();
+  auto rig = std::make_unique<Rig>();
   rig->EnterProgramScreen();
   float wx = -318, wy = 100;
   for (auto _ : state) {
@@ -50,7 +50,7 @@ BENCHMARK(BM_DrawCircleClipped);
 
 // The check made before every statement step, with nothing to collect.
 void BM_EventCheckFast(benchmark::State& state) {
-  auto rig = std::make_unique<BenchRig>();
+  auto rig = std::make_unique<Rig>();
   Events& events = rig->rt.events;
   events.EventCheck();
   for (auto _ : state) {
@@ -85,7 +85,7 @@ BENCHMARK(BM_PaletteConvert);
 constexpr std::array<float, 4> kRates = {5.25f, 19081.5f, 2431.77f, 144312432.0f};
 
 void BM_PrintPicture(benchmark::State& state) {
-  auto rig = std::make_unique<BenchRig>();
+  auto rig = std::make_unique<Rig>();
   rig->EnterProgramScreen();
   Screen& screen = rig->rt.screen;
   size_t i = 0;

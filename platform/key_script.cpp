@@ -47,6 +47,24 @@ KeyPress CharPress(char c) {
   return k;
 }
 
+KeyPress ModifiedCharPress(char c, uint8_t mods) {
+  KeyPress k = CharPress(c);
+  k.mods |= mods;
+  if (k.mods & (kModCtrl | kModAlt)) {
+    k.text = 0;
+  } else if ((k.mods & kModShift) && k.ch >= 'a' && k.ch <= 'z') {
+    k.text = static_cast<char>(k.ch - 'a' + 'A');
+  }
+  return k;
+}
+
+KeyPress SpecialPress(Key key, uint8_t mods) {
+  KeyPress k;
+  k.key = key;
+  k.mods = mods;
+  return k;
+}
+
 std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, std::string* error) {
   std::vector<ScriptStep> steps;
   for (size_t i = 0; i < script.size();) {
@@ -117,14 +135,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
         *error = bad;
         return std::nullopt;
       }
-      KeyPress k = CharPress(ch);
-      k.mods |= press.mods;
-      if (k.mods & (kModCtrl | kModAlt)) {
-        k.text = 0;
-      } else if (k.ch >= 'a' && k.ch <= 'z') {
-        k.text = static_cast<char>(k.ch - 'a' + 'A');
-      }
-      steps.push_back({k, 0});
+      steps.push_back({ModifiedCharPress(ch, press.mods), 0});
       continue;
     }
     bool found = false;
@@ -139,13 +150,9 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
       *error = bad;
       return std::nullopt;
     }
-    if (press.key == Key::kChar) {  // {Space}
-      const uint8_t mods = press.mods;
-      press = CharPress(' ');
-      press.mods |= mods;
-      if (mods & (kModCtrl | kModAlt)) press.text = 0;
-    }
-    steps.push_back({press, 0});
+    steps.push_back({press.key == Key::kChar ? ModifiedCharPress(' ', press.mods)  // {Space}
+                                             : SpecialPress(press.key, press.mods),
+                     0});
   }
   return steps;
 }

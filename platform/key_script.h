@@ -28,6 +28,11 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
 
 // The press that typing the character c makes (printable ASCII).
 KeyPress CharPress(char c);
+// The press of the key that types c with modifiers held, as {Ctrl+C} or
+// {Shift+a} in a script: Ctrl or Alt type nothing, Shift types capitals.
+KeyPress ModifiedCharPress(char c, uint8_t mods);
+// The press of a key that types no character (Enter, F10, Pause, ...).
+KeyPress SpecialPress(Key key, uint8_t mods = kModNone);
 
 // Types a script into a key sink from a thread of its own, one key a
 // millisecond, once Start is called.

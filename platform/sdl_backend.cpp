@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +19,9 @@
 #include <vector>
 
 #include "platform/frame_convert.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
-#include "services/events.h"
-#include "services/screenshot.h"
+#include "platform/waiter.h"
 
 namespace spiral {
 namespace {
@@ -36,157 +35,15 @@ bool IsDriver(const char* driver, const char* name) {
   return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
 }
 
-}  // namespace
-
-KeyPress TranslateSdlKey(int32_t sym, uint16_t mod, bool repeat) {
-  KeyPress k;
-  k.repeat = repeat;
-  if (mod & KMOD_SHIFT) k.mods |= kModShift;
-  if (mod & KMOD_CTRL) k.mods |= kModCtrl;
-  if (mod & KMOD_ALT) k.mods |= kModAlt;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool caps = (mod & KMOD_CAPS) != 0;
-  const bool num_lock = (mod & KMOD_NUM) != 0;
-  const bool types = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
-
-  auto character = [&](char ch, char text) {
-    k.key = Key::kChar;
-    k.ch = ch;
-    k.text = types ? text : 0;
-    return k;
-  };
-  auto special = [&](Key key) {
-    k.key = key;
-    return k;
-  };
-  // Keypad keys that are digits with Num Lock on and movement keys without.
-  auto keypad = [&](char digit, Key moving) {
-    return num_lock ? character(digit, digit) : special(moving);
-  };
-
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-      return special(Key::kEnter);
-    case SDLK_ESCAPE:
-      return special(Key::kEsc);
-    case SDLK_TAB:
-      return special(Key::kTab);
-    case SDLK_BACKSPACE:
-      return special(Key::kBackspace);
-    case SDLK_DELETE:
-      return special(Key::kDel);
-    case SDLK_INSERT:
-      return special(Key::kIns);
-    case SDLK_HOME:
-      return special(Key::kHome);
-    case SDLK_END:
-      return special(Key::kEnd);
-    case SDLK_LEFT:
-      return special(Key::kLeft);
-    case SDLK_RIGHT:
-      return special(Key::kRight);
-    case SDLK_UP:
-      return special(Key::kUp);
-    case SDLK_DOWN:
-      return special(Key::kDown);
-    case SDLK_PAGEUP:
-      return special(Key::kPgUp);
-    case SDLK_PAGEDOWN:
-      return special(Key::kPgDn);
-    case SDLK_F1:
-    case SDLK_F2:
-    case SDLK_F3:
-    case SDLK_F4:
-    case SDLK_F5:
-    case SDLK_F6:
-    case SDLK_F7:
-    case SDLK_F8:
-    case SDLK_F9:
-    case SDLK_F10:
-    case SDLK_F11:
-    case SDLK_F12:
-      return special(static_cast<Key>(static_cast<int>(Key::kF1) + (sym - SDLK_F1)));
-    case SDLK_PAUSE:
-      // Ctrl turns the Pause key into Break.
-      return special((mod & KMOD_CTRL) ? Key::kBreak : Key::kPause);
-    case SDLK_CANCEL:
-      return special(Key::kBreak);
-    case SDLK_NUMLOCKCLEAR:
-      return special(Key::kNumLock);
-    case SDLK_CAPSLOCK:
-      return special(Key::kCapsLock);
-    case SDLK_SCROLLLOCK:
-      return special(Key::kScrollLock);
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      return special(Key::kShift);
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-      return special(Key::kCtrl);
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_MODE:
-      return special(Key::kAlt);
-    case SDLK_KP_0:
-      return keypad('0', Key::kIns);
-    case SDLK_KP_1:
-      return keypad('1', Key::kEnd);
-    case SDLK_KP_2:
-      return keypad('2', Key::kDown);
-    case SDLK_KP_3:
-      return keypad('3', Key::kPgDn);
-    case SDLK_KP_4:
-      return keypad('4', Key::kLeft);
-    case SDLK_KP_5:
-      return keypad('5', Key::kOther);
-    case SDLK_KP_6:
-      return keypad('6', Key::kRight);
-    case SDLK_KP_7:
-      return keypad('7', Key::kHome);
-    case SDLK_KP_8:
-      return keypad('8', Key::kUp);
-    case SDLK_KP_9:
-      return keypad('9', Key::kPgUp);
-    case SDLK_KP_PERIOD:
-      return keypad('.', Key::kDel);
-    case SDLK_KP_DIVIDE:
-      return character('/', '/');
-    case SDLK_KP_MULTIPLY:
-      return character('*', '*');
-    case SDLK_KP_MINUS:
-      return character('-', '-');
-    case SDLK_KP_PLUS:
-      return character('+', '+');
-    default:
-      break;
-  }
-  if (sym >= 32 && sym <= 126) {
-    const char ch = static_cast<char>(sym);
-    char text = ch;
-    if (ch >= 'a' && ch <= 'z') {
-      if (shift != caps) text = static_cast<char>(ch - 'a' + 'A');
-    } else if (shift) {
-      text = UsShifted(ch);
-    }
-    return character(ch, text);
-  }
-  return special(Key::kOther);
-}
-
-std::string NextScreenshotName(const std::string& dir) {
-  for (int n = 1; n <= 9999; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "spiral-%04d.png", n);
-    std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return path;
-  }
-  return {};
-}
-
-namespace {
+// SDL handles that free themselves.
+struct SdlDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
 // What the window shows: the attributes and the palette of one moment.
 struct Snapshot {
@@ -241,14 +98,14 @@ struct SdlBackend::Impl {
   explicit Impl(SdlConfig c) : config(c) {}
 
   // Main thread.
-  bool Open();
+  bool Open(std::string* why);
   void Close();
   void HandOver(const FrameView& frame);
   bool Send(EventCode code);
 
   // Window thread.
   void Run();
-  bool StartUp();
+  bool StartUp(std::string* why);
   void StartAudio();
   void ShutDown();
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
@@ -262,7 +119,7 @@ struct SdlBackend::Impl {
 
   // Set by Bind on the main thread, used by the window and timer threads.
   std::mutex links_mutex;
-  HostLinks links;
+  BackendLinks links;
 
   // Main thread only.
   bool open = false;
@@ -276,6 +133,7 @@ struct SdlBackend::Impl {
   std::mutex start_mutex;
   std::condition_variable start_cv;
   Start start = Start::kPending;
+  std::string start_error;  // why start-up failed
 
   // The hand-over of frames.
   std::mutex frame_mutex;
@@ -294,25 +152,24 @@ struct SdlBackend::Impl {
   // Something may have changed the screen since the last hand-over.
   std::atomic<bool> changed{true};
 
-  // Waits of the main thread.
-  std::mutex wait_mutex;
-  std::condition_variable wait_cv;
-  bool woken = false;
+  Waiter waiter;  // the waits of the main thread
 
-  // Window thread only.
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  // Window thread only; destroyed in this order (texture first) before SDL
+  // is shut down.
+  WindowPtr window;
+  RendererPtr renderer;
+  TexturePtr texture;
   SDL_TimerID timer = 0;
   SDL_AudioDeviceID audio = 0;
   std::vector<int16_t> beep;  // one beep at the device's rate
 };
 
-bool SdlBackend::Impl::Open() {
+bool SdlBackend::Impl::Open(std::string* why) {
   if (open) return true;
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     start = Start::kPending;
+    start_error.clear();
   }
   stop = false;
   frame_sent = false;
@@ -326,6 +183,7 @@ bool SdlBackend::Impl::Open() {
   std::unique_lock<std::mutex> lock(start_mutex);
   start_cv.wait(lock, [this] { return start != Start::kPending; });
   if (start == Start::kFailed) {
+    if (why) *why = start_error;
     lock.unlock();
     thread.join();
     return false;
@@ -370,10 +228,12 @@ void SdlBackend::Impl::HandOver(const FrameView& frame) {
 }
 
 void SdlBackend::Impl::Run() {
-  const bool up = StartUp();
+  std::string error;
+  const bool up = StartUp(&error);
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     start = up ? Start::kUp : Start::kFailed;
+    start_error = error;
   }
   start_cv.notify_all();
   if (!up) {
@@ -397,7 +257,7 @@ void SdlBackend::Impl::Run() {
   ShutDown();
 }
 
-bool SdlBackend::Impl::StartUp() {
+bool SdlBackend::Impl::StartUp(std::string* why) {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   const bool driver_chosen = requested != nullptr && *requested != '\0';
   // Termination signals are handled by the program's own watcher thread.
@@ -413,18 +273,18 @@ bool SdlBackend::Impl::StartUp() {
   int init = -1;
   Quietly([&init] { init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER); });
   if (init != 0) {
-    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    *why = SDL_GetError();
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver_chosen && (IsDriver(driver, "offscreen") || IsDriver(driver, "dummy"))) {
     // Nothing would be seen; only a user who asks for such a driver gets it.
-    std::fprintf(stderr, "spiral: no display: only the %s video driver is available\n", driver);
+    *why = std::string("only the ") + driver + " video driver is available";
     return false;
   }
   const Uint32 type = SDL_RegisterEvents(1);
   if (type == static_cast<Uint32>(-1)) {
-    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    *why = SDL_GetError();
     return false;
   }
   event_type = type;
@@ -438,28 +298,29 @@ bool SdlBackend::Impl::StartUp() {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kScreenWidth * scale, kScreenHeight * scale, flags);
+  window.reset(SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidth * scale, kScreenHeight * scale, flags));
   // No vsync: presents are paced by the hand-overs, and renderers that do
   // not know the refresh rate fail when asked for it.
-  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+  if (window && !renderer)
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (renderer) {
-    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
+    SDL_RenderSetLogicalSize(renderer.get(), kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
+    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
   if (!texture) {
-    std::fprintf(stderr, "spiral: no display: %s\n", SDL_GetError());
+    *why = SDL_GetError();
     return false;
   }
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
   // Keys are read from key-down events alone.
   SDL_StopTextInput();
 
   SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window.get())), &mode) == 0 &&
       mode.refresh_rate > 0)
     interval_ms = std::max(kShortestIntervalMs, 1000 / mode.refresh_rate);
   else
@@ -474,7 +335,7 @@ bool SdlBackend::Impl::StartUp() {
       [](Uint32 interval, void* param) -> Uint32 {
         Impl& d = *static_cast<Impl*>(param);
         std::lock_guard<std::mutex> lock(d.links_mutex);
-        if (d.links.raise) d.links.raise(kActivityHost);
+        if (d.links.attention) d.links.attention();
         return interval;
       },
       this);
@@ -510,12 +371,9 @@ void SdlBackend::Impl::ShutDown() {
   if (audio != 0) SDL_CloseAudioDevice(audio);
   audio = 0;
   has_audio = false;
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
+  texture.reset();
+  renderer.reset();
+  window.reset();
   SDL_Quit();
 }
 
@@ -569,10 +427,11 @@ void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
   // never sees them.
   if (sym == SDLK_F11) {
     if (!key.repeat) {
-      const Uint32 full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window, full == SDL_WINDOW_FULLSCREEN_DESKTOP
-                                          ? 0
-                                          : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+      const Uint32 full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window.get(),
+                              full == SDL_WINDOW_FULLSCREEN_DESKTOP
+                                  ? 0
+                                  : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
       *redraw = true;
     }
     return;
@@ -598,15 +457,15 @@ void SdlBackend::Impl::Render() {
   if (shown_valid) {
     void* locked = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &locked, &pitch) == 0) {
+    if (SDL_LockTexture(texture.get(), nullptr, &locked, &pitch) == 0) {
       ExpandFrame(FrameView{shown->pixels.data(), &shown->palette}, locked, pitch);
-      SDL_UnlockTexture(texture);
+      SDL_UnlockTexture(texture.get());
     }
   }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);  // the letterbox stays black
-  if (shown_valid) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer.get());  // the letterbox stays black
+  if (shown_valid) SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer.get());
 }
 
 void SdlBackend::Impl::SaveScreenshot() {
@@ -635,15 +494,15 @@ SdlBackend::~SdlBackend() {
   impl_->Close();
 }
 
-bool SdlBackend::Open() {
-  return impl_->Open();
+bool SdlBackend::Open(std::string* why) {
+  return impl_->Open(why);
 }
 
 void SdlBackend::Close() {
   impl_->Close();
 }
 
-void SdlBackend::Bind(const HostLinks& links) {
+void SdlBackend::Bind(const BackendLinks& links) {
   std::lock_guard<std::mutex> lock(impl_->links_mutex);
   impl_->links = links;
 }
@@ -666,30 +525,19 @@ void SdlBackend::Wait(int timeout_ms) {
     if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
       d.HandOver(d.links.frame);
   }
-  std::unique_lock<std::mutex> lock(d.wait_mutex);
-  d.wait_cv.wait_for(lock, std::chrono::milliseconds(std::max(0, timeout_ms)),
-                     [&d] { return d.woken; });
-  d.woken = false;
+  d.waiter.Wait(timeout_ms);
 }
 
 void SdlBackend::Wake() {
   Impl& d = *impl_;
   d.changed = true;
-  {
-    std::lock_guard<std::mutex> lock(d.wait_mutex);
-    d.woken = true;
-  }
-  d.wait_cv.notify_all();
+  d.waiter.Wake();
 }
 
 void SdlBackend::Beep() {
   Impl& d = *impl_;
   if (!d.open || !d.has_audio) return;
   if (!d.beep_sent.exchange(true) && !d.Send(kCodeBeep)) d.beep_sent = false;
-}
-
-bool SdlBackend::Redirected() {
-  return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 }
 
 }  // namespace spiral

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "platform/display.h"
-#include "platform/host.h"
+#include "platform/backend.h"
 
 namespace spiral {
 
@@ -14,22 +13,20 @@ struct SdlConfig {
   bool fullscreen = false;  // start in fullscreen
 };
 
-class SdlBackend : public Display, public Host {
+class SdlBackend : public Backend {
  public:
   explicit SdlBackend(SdlConfig config);
   ~SdlBackend() override;
 
-  // Display: Open fails when no display can show a window.
-  bool Open() override;
+  // Fails when no display can show a window.
+  bool Open(std::string* why) override;
   void Close() override;
-
-  // Host.
-  void Bind(const HostLinks& links) override;
+  void Bind(const BackendLinks& links) override;
+  bool HasKeys() const override { return true; }
   void Service() override;
   void Wait(int timeout_ms) override;
   void Wake() override;
   void Beep() override;
-  bool Redirected() override;
 
  private:
   struct Impl;

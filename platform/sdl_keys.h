@@ -1,9 +1,7 @@
-// Pieces of the window backend that need no window: how an SDL key press
-// becomes a KeyPress, and how F12 screenshots are named.
+// How an SDL key press becomes a KeyPress.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/keys.h"
 
@@ -13,9 +11,5 @@ namespace spiral {
 // modifier state (Shift, Ctrl, Alt, Caps Lock, Num Lock) at the press.
 // Printable characters follow a US layout.
 KeyPress TranslateSdlKey(int32_t sym, uint16_t mod, bool repeat);
-
-// The first of dir/spiral-0001.png, dir/spiral-0002.png, ... that does not
-// exist yet; empty if all 9999 are taken.
-std::string NextScreenshotName(const std::string& dir);
 
 }  // namespace spiral

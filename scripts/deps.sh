@@ -4,12 +4,23 @@
 #   scripts/deps.sh --test   to build and run every test as well
 set -euo pipefail
 
+usage() { echo "usage: scripts/deps.sh [--test]" >&2; exit 2; }
+
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
           console-setup-linux libgtest-dev libbenchmark-dev)
-if [[ "${1:-}" == "--test" ]]; then
+test_packages=(
   # The window tests run a real X server and type into the window.
-  packages+=(xvfb xdotool imagemagick libx11-dev python3)
-fi
+  xvfb xdotool imagemagick libx11-dev python3
+  # The format check.
+  clang-format
+)
+
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=("${test_packages[@]}") ;;
+    *) echo "scripts/deps.sh: unknown argument '$arg'" >&2; usage ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,5 +34,8 @@ echo "Installing: ${missing[*]}" >&2
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+# Another install may be running (an update at boot): wait for its lock
+# instead of failing.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+"${sudo[@]}" "${apt[@]}" update -qq
+"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" </dev/null

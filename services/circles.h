@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/display.h"
+#include "platform/frame.h"
 
 namespace spiral {
-
-inline constexpr int kLastColumn = kScreenWidth - 1;  // 639
-inline constexpr int kLastRow = kScreenHeight - 1;    // 479
 
 namespace circles {
 
@@ -83,12 +80,6 @@ template <int R>
 inline void StoreCircle(uint8_t* centre, uint8_t a) {
   StoreCircle<R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
 }
-
-// The radii the animation draws with.
-constexpr int kUnrolledRadii = 5;
-using StoreFn = void (*)(uint8_t*, uint8_t);
-constexpr StoreFn kStoreCircle[kUnrolledRadii] = {StoreCircle<0>, StoreCircle<1>, StoreCircle<2>,
-                                                  StoreCircle<3>, StoreCircle<4>};
 
 // The radii the animation draws with: 0 to 4.
 inline constexpr int kStampedRadius = 4;

@@ -12,7 +12,7 @@
 
 namespace spiral {
 
-class Host;
+class Backend;
 
 // Bits of the activity flag: what an asynchronous source has to report.
 enum Activity : uint32_t {

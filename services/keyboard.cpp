@@ -1,6 +1,6 @@
 #include "services/keyboard.h"
 
-#include "platform/host.h"
+#include "platform/backend.h"
 #include "services/events.h"
 #include "services/program_end.h"
 

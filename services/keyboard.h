@@ -12,11 +12,11 @@
 namespace spiral {
 
 class Events;
-class Host;
+class Backend;
 
 class Keyboard : public KeySink {
  public:
-  Keyboard(Events& events, Host& host) : events_(events), host_(host) {}
+  Keyboard(Events& events, Backend& host) : events_(events), host_(host) {}
 
   // Any thread.
   void OnKeyPress(const KeyPress& press) override;
@@ -43,7 +43,7 @@ class Keyboard : public KeySink {
   [[noreturn]] void Starved();
 
   Events& events_;
-  Host& host_;
+  Backend& host_;
   mutable std::mutex mutex_;
   std::deque<KeyPress> queue_;
   bool paused_ = false;

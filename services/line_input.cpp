@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/backend.h"
 #include "platform/keys.h"
 #include "services/keyboard.h"
 #include "services/number_reader.h"
@@ -24,7 +24,7 @@ bool IsWordChar(char c) {
 // needs; character i of the line sits in the i-th cell from there.
 class LineEditor {
  public:
-  LineEditor(Screen& screen, Keyboard& keyboard, Host& host, Program& program)
+  LineEditor(Screen& screen, Keyboard& keyboard, Backend& host, Program& program)
       : screen_(screen),
         keyboard_(keyboard),
         host_(host),
@@ -307,7 +307,7 @@ class LineEditor {
 
   Screen& screen_;
   Keyboard& keyboard_;
-  Host& host_;
+  Backend& host_;
   Program& program_;
   int start_row_;
   int start_column_;

@@ -8,14 +8,14 @@ namespace spiral {
 
 class Screen;
 class Keyboard;
-class Host;
+class Backend;
 class Program;
 
 class LineInput {
  public:
   static constexpr int kMaxLine = 255;
 
-  LineInput(Screen& screen, Keyboard& keyboard, Host& host, Program& program)
+  LineInput(Screen& screen, Keyboard& keyboard, Backend& host, Program& program)
       : screen_(screen), keyboard_(keyboard), host_(host), program_(program) {}
 
   // Writes the prompt, "?" and a blank, reads a line and returns it as a
@@ -31,7 +31,7 @@ class LineInput {
  private:
   Screen& screen_;
   Keyboard& keyboard_;
-  Host& host_;
+  Backend& host_;
   Program& program_;
 };
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/backend.h"
 #include "services/events.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
@@ -17,6 +17,10 @@ void Program::EndProgram() {
 
 void Program::FatalError(std::string_view message) {
   Fatal(message, true);
+}
+
+void Program::IllegalFunctionCall() {
+  FatalError(kIllegalFunctionCall);
 }
 
 void Program::Break() {

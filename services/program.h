@@ -7,14 +7,16 @@
 
 namespace spiral {
 
+inline constexpr char kIllegalFunctionCall[] = "Illegal function call";
+
 class Screen;
 class Keyboard;
 class Events;
-class Host;
+class Backend;
 
 class Program {
  public:
-  Program(Screen& screen, Keyboard& keyboard, Events& events, Host& host)
+  Program(Screen& screen, Keyboard& keyboard, Events& events, Backend& host)
       : screen_(screen), keyboard_(keyboard), events_(events), host_(host) {}
 
   // Stops dispatch and ends with status 0. The display is restored as the
@@ -23,6 +25,8 @@ class Program {
   // Writes the message on a new line (and to standard error), waits for a
   // key unless input or output is redirected, and ends with status 1.
   [[noreturn]] void FatalError(std::string_view message);
+  // FatalError(kIllegalFunctionCall): a service asked for what it cannot do.
+  [[noreturn]] void IllegalFunctionCall();
   // The line editor's Ctrl+C or Ctrl+Break: "*Break*" right after the typed
   // text, then as FatalError.
   [[noreturn]] void Break();
@@ -33,7 +37,7 @@ class Program {
   Screen& screen_;
   Keyboard& keyboard_;
   Events& events_;
-  Host& host_;
+  Backend& host_;
 };
 
 }  // namespace spiral

@@ -1,31 +1,31 @@
 #include "services/runtime.h"
 
+#include <cstdio>
+#include <string>
+
 namespace spiral {
 
-Runtime::Runtime(Display& display, TickClock& clock, Host& host)
-    : screen(display),
-      keyboard(events, host),
-      program(screen, keyboard, events, host),
-      input(screen, keyboard, host, program),
+Runtime::Runtime(Backend& backend, TickClock& clock)
+    : screen(backend),
+      keyboard(events, backend),
+      program(screen, keyboard, events, backend),
+      input(screen, keyboard, backend, program),
       clock_(clock),
-      host_(host) {
+      backend_(backend) {
   Events::Hooks hooks;
-  hooks.service_host = [this] { host_.Service(); };
+  hooks.service_host = [this] { backend_.Service(); };
   hooks.hold_pause = [this] { keyboard.HoldWhilePaused(); };
   hooks.quit = [this] { program.EndProgram(); };
-  hooks.fatal_illegal_call = [this] { program.FatalError("Illegal function call"); };
+  hooks.fatal_illegal_call = [this] { program.IllegalFunctionCall(); };
   events.SetHooks(std::move(hooks));
   keyboard.SetOnQuit([this] { program.EndProgram(); });
 
-  HostLinks links;
+  BackendLinks links;
   links.keys = &keyboard;
-  links.raise = [this](uint32_t bits) { events.Raise(bits); };
-  links.request_quit = [this] {
-    events.RequestQuit();
-    host_.Wake();
-  };
+  links.attention = [this] { events.Raise(kActivityHost); };
+  links.request_quit = [this] { RequestQuit(); };
   links.frame = screen.View();
-  host_.Bind(links);
+  backend_.Bind(links);
   clock_.Start([this] { events.OnTick(); });
 }
 
@@ -35,7 +35,15 @@ Runtime::~Runtime() {
 }
 
 void Runtime::EnterGraphicsMode() {
-  if (!screen.EnterGraphicsMode()) program.FatalError("Illegal function call");
+  std::string why;
+  if (screen.EnterGraphicsMode(&why)) return;
+  if (!why.empty()) std::fprintf(stderr, "spiral: no display: %s\n", why.c_str());
+  program.IllegalFunctionCall();
+}
+
+void Runtime::RequestQuit() {
+  events.RequestQuit();
+  backend_.Wake();
 }
 
 }  // namespace spiral

@@ -1,9 +1,8 @@
 // The services the animation runs on, wired to one backend.
 #pragma once
 
+#include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/host.h"
 #include "services/events.h"
 #include "services/keyboard.h"
 #include "services/line_input.h"
@@ -14,14 +13,18 @@ namespace spiral {
 
 class Runtime {
  public:
-  Runtime(Display& display, TickClock& clock, Host& host);
+  Runtime(Backend& backend, TickClock& clock);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The graphics mode, or the fatal error "Illegal function call".
+  // The graphics mode, or the fatal error "Illegal function call" (with the
+  // display's reason on standard error).
   void EnterGraphicsMode();
-  Host& host() { return host_; }
+  // Asks the program to end at the next event check, or at once if it is
+  // waiting for a key (a signal, the window closing). Any thread.
+  void RequestQuit();
+  Backend& backend() { return backend_; }
 
   Screen screen;
   Events events;
@@ -31,7 +34,7 @@ class Runtime {
 
  private:
   TickClock& clock_;
-  Host& host_;
+  Backend& backend_;
 };
 
 }  // namespace spiral

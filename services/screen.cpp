@@ -60,11 +60,11 @@ double Scale(double a, double scale, double span) {
 
 }  // namespace
 
-Screen::Screen(Display& display) : display_(display) {}
+Screen::Screen(Backend& display) : display_(display) {}
 
-bool Screen::EnterGraphicsMode() {
+bool Screen::EnterGraphicsMode(std::string* why) {
   if (graphics_) return true;
-  if (!display_.Open()) return false;
+  if (!display_.Open(why)) return false;
   graphics_ = true;
   pixels_.fill(kTextBackground);
   palette_ = kDefaultPalette;

@@ -1,13 +1,14 @@
 // The screen services: graphics mode, coordinate window, circles, palette
-// and text, all drawn into an attribute buffer that a Display shows.
+// and text, all drawn into an attribute buffer that the backend shows.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "platform/display.h"
+#include "platform/backend.h"
 #include "services/circles.h"
 #include "services/rounding.h"
 
@@ -26,13 +27,13 @@ extern const Palette kDefaultPalette;
 
 class Screen {
  public:
-  explicit Screen(Display& display);
+  explicit Screen(Backend& display);
 
   // Switches the display to 640 x 480 with 16 attributes, clears it, loads
   // the default palette, homes the cursor and removes any window. Returns
-  // false if the display cannot provide the mode. Does nothing if the mode
-  // is already active.
-  bool EnterGraphicsMode();
+  // false, with the reason in *why, if the display cannot provide the mode.
+  // Does nothing if the mode is already active.
+  bool EnterGraphicsMode(std::string* why = nullptr);
   // Returns the display to what it showed before EnterGraphicsMode.
   void LeaveGraphicsMode();
   bool InGraphicsMode() const { return graphics_; }
@@ -99,7 +100,7 @@ class Screen {
       pixels_[y * kScreenWidth + x] = attribute;
   }
 
-  Display& display_;
+  Backend& display_;
   bool graphics_ = false;
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   Palette palette_ = {};

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/frame.h"
 #include "tests/test_support.h"
 
 namespace spiral {

@@ -14,8 +14,8 @@ namespace spiral {
 namespace {
 
 using testing::Char;
+using testing::Rig;
 using testing::Special;
-using testing::TestRig;
 
 class EventsTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ class EventsTest : public ::testing::Test {
     ev().EnableKey(Key::kF10);
   }
 
-  TestRig rig;
+  Rig rig;
   std::vector<std::string> log;
 };
 
@@ -207,7 +207,7 @@ TEST_F(EventsTest, PauseHoldsUntilAnotherKeyWhichIsTaken) {
   rig.rt.keyboard.OnKeyPress(Special(Key::kPause));
   EXPECT_TRUE(rig.rt.keyboard.Paused());
   int wait = 0;
-  rig.host.on_wait = [&] {
+  rig.backend.on_wait = [&] {
     ++wait;
     if (wait == 1) rig.rt.keyboard.OnKeyPress(Special(Key::kShift));     // does not count
     if (wait == 2) rig.rt.keyboard.OnKeyPress(Special(Key::kCapsLock));  // nor this
@@ -252,7 +252,7 @@ TEST_F(EventsTest, QuitRequestEndsAtTheNextCheck) {
 }
 
 TEST_F(EventsTest, QuitRequestEndsAWaitForAKey) {
-  rig.host.on_wait = [&] { ev().RequestQuit(); };
+  rig.backend.on_wait = [&] { ev().RequestQuit(); };
   try {
     rig.rt.keyboard.WaitKey();
     FAIL() << "did not end";

@@ -12,9 +12,9 @@ namespace spiral {
 namespace {
 
 using testing::Char;
+using testing::Rig;
 using testing::RowText;
 using testing::Special;
-using testing::TestRig;
 
 using Keys = std::vector<KeyPress>;
 
@@ -66,7 +66,7 @@ class LineInputTest : public ::testing::Test {
   void SetUp() override { rig.rt.EnterGraphicsMode(); }
   Screen& screen() { return rig.rt.screen; }
   LineInput& input() { return rig.rt.input; }
-  TestRig rig;
+  Rig rig;
 };
 
 struct EditCase {
@@ -76,7 +76,7 @@ struct EditCase {
   int beeps;
 };
 
-TEST_F(LineInputTest, EditingKeys) {
+TEST(LineInput, EditingKeys) {
   const std::string full(255, 'x');
   const std::string full_y = std::string(1, 'y') + std::string(254, 'x');
   const std::string x250(250, 'x');
@@ -172,11 +172,11 @@ TEST_F(LineInputTest, EditingKeys) {
   };
   for (const EditCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    TestRig rig;
+    Rig rig;
     rig.rt.EnterGraphicsMode();
     rig.Type(Seq({c.keys, K(Key::kEnter)}));
     EXPECT_EQ(rig.rt.input.ReadLine(), c.line);
-    EXPECT_EQ(rig.host.beeps, c.beeps);
+    EXPECT_EQ(rig.backend.beeps, c.beeps);
     if (c.line.size() <= static_cast<size_t>(kTextColumns)) {
       // The echo shows the line, with freed cells blanked.
       EXPECT_EQ(RowText(rig.rt.screen, 1), c.line.substr(0, c.line.find_last_not_of(' ') + 1));
@@ -246,7 +246,7 @@ TEST_F(LineInputTest, EmptyLineAfterAPromptFillingTheRow) {
 
 TEST_F(LineInputTest, CursorShownWhileWaiting) {
   std::vector<std::vector<uint8_t>> seen;
-  rig.host.on_wait = [&] {
+  rig.backend.on_wait = [&] {
     seen.push_back(Cell(screen(), 1, 3));
     if (seen.size() == 1) rig.Type(K(Key::kIns), false);
     if (seen.size() == 2) rig.Type(Seq({K(Key::kLeft), K(Key::kEnter)}), false);
@@ -263,7 +263,7 @@ TEST_F(LineInputTest, CursorShownWhileWaiting) {
 
 // Keys that leave the cursor at the end of the line show the mode only
 // through the cursor's shape.
-TEST_F(LineInputTest, CursorShapeFollowsTheMode) {
+TEST(LineInput, CursorShapeFollowsTheMode) {
   struct ShapeCase {
     const char* name;
     Keys keys;   // after "abc" and Ins
@@ -287,10 +287,10 @@ TEST_F(LineInputTest, CursorShapeFollowsTheMode) {
   };
   for (const ShapeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    TestRig rig;
+    Rig rig;
     rig.rt.EnterGraphicsMode();
     std::vector<uint8_t> seen;
-    rig.host.on_wait = [&] {
+    rig.backend.on_wait = [&] {
       seen = Cell(rig.rt.screen, 1, c.column);
       rig.Type(K(Key::kEnter));
     };
@@ -312,7 +312,7 @@ TEST_F(LineInputTest, CursorRemovedWhenTheKeysRunOut) {
   EXPECT_EQ(Cell(screen(), 1, 3), BlankCell());
 }
 
-TEST_F(LineInputTest, BreakEndsAfterTheTypedText) {
+TEST(LineInput, BreakEndsAfterTheTypedText) {
   struct BreakCase {
     const char* name;
     Keys keys;
@@ -325,7 +325,7 @@ TEST_F(LineInputTest, BreakEndsAfterTheTypedText) {
   };
   for (const BreakCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    TestRig rig;
+    Rig rig;
     rig.rt.EnterGraphicsMode();
     rig.rt.screen.PrintText("Points? ");
     rig.Type(c.keys);
@@ -355,7 +355,7 @@ TEST_F(LineInputTest, EmptyLineGivesZero) {
   EXPECT_EQ(RowText(screen(), 1), "Points to display(max 400)?");
 }
 
-TEST_F(LineInputTest, RejectedLinesAskAgain) {
+TEST(LineInput, RejectedLinesAskAgain) {
   struct LayoutCase {
     const char* typed;
     std::vector<std::string> rows;  // rows 1.. after the second answer, "7"
@@ -369,7 +369,7 @@ TEST_F(LineInputTest, RejectedLinesAskAgain) {
   };
   for (const LayoutCase& c : kCases) {
     SCOPED_TRACE(c.typed);
-    TestRig rig;
+    Rig rig;
     rig.rt.EnterGraphicsMode();
     rig.TypeText(std::string(c.typed) + "\n7\n");
     EXPECT_EQ(rig.rt.input.InputNumber("Points to display(max 400)"), 7.0f);

@@ -7,11 +7,11 @@ namespace spiral {
 namespace {
 
 using testing::Char;
+using testing::Rig;
 using testing::RowText;
-using testing::TestRig;
 
 TEST(ProgramEnd, EndProgramStopsDispatchWithStatusZero) {
-  TestRig rig;
+  Rig rig;
   try {
     rig.rt.program.EndProgram();
     FAIL();
@@ -23,8 +23,8 @@ TEST(ProgramEnd, EndProgramStopsDispatchWithStatusZero) {
 }
 
 TEST(ProgramEnd, NoGraphicsModeIsAnIllegalFunctionCallWithStatusOne) {
-  TestRig rig;
-  rig.display.available = false;
+  Rig rig;
+  rig.backend.available = false;
   try {
     rig.rt.EnterGraphicsMode();
     FAIL();
@@ -35,8 +35,8 @@ TEST(ProgramEnd, NoGraphicsModeIsAnIllegalFunctionCallWithStatusOne) {
 }
 
 TEST(ProgramEnd, FatalErrorAtATerminalWaitsForAKey) {
-  TestRig rig;
-  rig.host.redirected = false;
+  Rig rig;
+  rig.backend.redirected = false;
   ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
   rig.rt.screen.PrintText("Points to display(max 400)? ");
   rig.rt.keyboard.OnKeyPress(Char('q'));  // typed before the message: flushed
@@ -61,7 +61,7 @@ TEST(ProgramEnd, FatalErrorAtATerminalWaitsForAKey) {
 }
 
 TEST(ProgramEnd, FatalErrorWithRedirectedInputDoesNotWait) {
-  TestRig rig;
+  Rig rig;
   ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
   try {
     rig.rt.program.FatalError("Illegal function call");
@@ -69,7 +69,7 @@ TEST(ProgramEnd, FatalErrorWithRedirectedInputDoesNotWait) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, kExitFatal);
   }
-  EXPECT_EQ(rig.host.waits, 0);
+  EXPECT_EQ(rig.backend.waits, 0);
   EXPECT_EQ(RowText(rig.rt.screen, 2), "Illegal function call");
   EXPECT_EQ(RowText(rig.rt.screen, 4), "");
 }

@@ -77,7 +77,7 @@ class ScreenTest : public ::testing::Test {
     return *lit.begin();
   }
 
-  testing::FakeDisplay display;
+  testing::FakeBackend display;
   Screen screen{display};
 };
 
@@ -336,7 +336,7 @@ TEST_F(ScreenTest, LeavingAndEnteringStartsAfresh) {
 }
 
 TEST(ScreenModeTest, FailsWhenTheDisplayHasNoGraphicsMode) {
-  testing::FakeDisplay display;
+  testing::FakeBackend display;
   display.available = false;
   auto screen = std::make_unique<Screen>(display);
   EXPECT_FALSE(screen->EnterGraphicsMode());

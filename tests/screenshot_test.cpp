@@ -1,12 +1,15 @@
 // Screenshots read back: the attributes as indexed pixels, the palette as
 // PLTE.
-#include "services/screenshot.h"
+#include "platform/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,13 +44,14 @@ class ScreenshotTest : public ::testing::Test {
     return image;
   }
 
-  testing::FakeDisplay display;
+  testing::FakeBackend display;
   Screen screen{display};
   std::vector<std::string> paths;
 };
 
 TEST_F(ScreenshotTest, IsAnIndexedImageOfTheAttributes) {
-  for (int a = 1; a < 16; ++a) screen.DrawCircle(static_cast<float>(a * 30 - 300), 0, 4, a);
+  for (int a = 1; a < 16; ++a)
+    screen.DrawCircle(static_cast<float>(a * 30 - 300), 0, 4, static_cast<int16_t>(a));
   screen.DrawCircle(-320, 239, 0, 13);  // top left pixel
   screen.DrawCircle(319, -240, 0, 14);  // bottom right pixel
   screen.LocateCursor(10, 1);
@@ -75,7 +79,7 @@ TEST_F(ScreenshotTest, PaletteEntriesAreExpandedToEightBits) {
 
   // Every 6-bit level, as round(v * 255 / 63).
   for (int v = 0; v < 64; ++v) {
-    screen.SetPaletteEntry(1 + v % 15, v + 256 * (63 - v) + 65536 * (v / 2));
+    screen.SetPaletteEntry(static_cast<int16_t>(1 + v % 15), v + 256 * (63 - v) + 65536 * (v / 2));
     const IndexedImage shot = Shoot();
     const auto level = [](int c) { return static_cast<uint8_t>(std::lround(c * 255.0 / 63)); };
     ASSERT_EQ(shot.plte[1 + v % 15], (Rgb8{level(v), level(63 - v), level(v / 2)})) << v;
@@ -105,6 +109,32 @@ TEST_F(ScreenshotTest, ReportsAPathThatCannotBeWritten) {
   std::string error;
   EXPECT_FALSE(WriteScreenshot("/nonexistent-dir/shot.png", screen.View(), &error));
   EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+class ScreenshotNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/spiral-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Touch(const std::string& name) {
+    std::FILE* f = std::fopen((dir_ + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  std::string dir_;
+};
+
+TEST_F(ScreenshotNameTest, TakesTheFirstFreeNumber) {
+  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0001.png");
+  Touch("spiral-0001.png");
+  Touch("spiral-0003.png");
+  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0002.png");
+  // A dangling link is a name taken too: writing there would follow it.
+  ASSERT_EQ(symlink("nowhere", (dir_ + "/spiral-0002.png").c_str()), 0);
+  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0004.png");
 }
 
 }  // namespace

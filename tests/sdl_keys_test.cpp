@@ -1,15 +1,9 @@
-// The window backend's key translation and screenshot naming.
-#ifdef SPIRAL_WITH_SDL
-
+// The window backend's key translation.
 #include "platform/sdl_keys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace spiral {
@@ -100,33 +94,5 @@ TEST(SdlKeys, KeepsAutoRepeat) {
   EXPECT_TRUE(TranslateSdlKey('7', KMOD_NONE, true).repeat);
 }
 
-class ScreenshotNameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/spiral-shots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Touch(const std::string& name) {
-    std::FILE* f = std::fopen((dir_ + "/" + name).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
-  std::string dir_;
-};
-
-TEST_F(ScreenshotNameTest, TakesTheFirstFreeNumber) {
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0001.png");
-  Touch("spiral-0001.png");
-  Touch("spiral-0003.png");
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0002.png");
-  // A dangling link is a name taken too: writing there would follow it.
-  ASSERT_EQ(symlink("nowhere", (dir_ + "/spiral-0002.png").c_str()), 0);
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0004.png");
-}
-
 }  // namespace
 }  // namespace spiral
-
-#endif  // SPIRAL_WITH_SDL

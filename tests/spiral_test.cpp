@@ -14,8 +14,8 @@
 namespace spiral {
 namespace {
 
+using testing::Rig;
 using testing::RowText;
-using testing::TestRig;
 
 float F(double v) {
   return static_cast<float>(v);
@@ -39,14 +39,14 @@ class SpiralTest : public ::testing::Test {
   // at check number `at` the timer falls due.
   void FireTimerAtCheck(long at) {
     checks = 0;
-    rig.host.on_service = [this, at] {
+    rig.backend.on_service = [this, at] {
       if (++checks == at) rig.clock.Step(18);
-      rig.host.links.raise(kActivityHost);
+      rig.backend.CallAttention();
     };
-    rig.host.links.raise(kActivityHost);
+    rig.backend.CallAttention();
   }
 
-  TestRig rig;
+  Rig rig;
   std::unique_ptr<Spiral> app = std::make_unique<Spiral>(rig.rt);
   long checks = 0;
 };
@@ -308,7 +308,7 @@ TEST_F(PointStepTest, EachDotIsWipedExactlyFourStepsLater) {
     app->PointStep(1);
     drawn.push_back({app->DrawX, app->DrawY, app->DrawZ, app->DrawColour});
     // What must be on the screen: the last four dots and nothing else.
-    testing::FakeDisplay display;
+    testing::FakeBackend display;
     Screen expected(display);
     ASSERT_TRUE(expected.EnterGraphicsMode());
     expected.SetWindow(-320, -240, 319, 239, true);
@@ -328,7 +328,7 @@ TEST_F(SpiralTest, WipeIsTheOldestTrailPositionProjected) {
   // TrailRadius(s, 4) x cos(TrailAngle(s, 4)) and likewise with sin.
   for (const char* count : {"400", "10.5"}) {
     SCOPED_TRACE(count);
-    TestRig r;
+    Rig r;
     Spiral a(r.rt);
     r.TypeText(std::string(count) + "\n");
     a.StartUp();
@@ -409,7 +409,7 @@ TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
   // run at start-up.
   for (long at = 1; at <= 40; ++at) {
     SCOPED_TRACE(at);
-    TestRig other;
+    Rig other;
     Spiral b(other.rt);
     other.TypeText("20\n");
     b.StartUp();
@@ -417,11 +417,11 @@ TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
     b.Frame();  // the silent first run
     long n = 0;
     const long target = 3 + at;  // a few checks into the second frame
-    other.host.on_service = [&] {
+    other.backend.on_service = [&] {
       if (++n == target) other.clock.Step(18);
-      other.host.links.raise(kActivityHost);
+      other.backend.CallAttention();
     };
-    other.host.links.raise(kActivityHost);
+    other.backend.CallAttention();
     b.Frame();
     b.Frame();
     EXPECT_EQ(b.SecondCount, 1.0f) << "the rate display ran";
@@ -456,7 +456,7 @@ TEST_F(SpiralTest, FrameUnderWayAtTheFirstRunIsNotCounted) {
   app->Frame();
   EXPECT_EQ(app->RatesStarted, -1.0f);
   EXPECT_EQ(app->FrameCount, 0.0f);
-  rig.host.on_service = nullptr;
+  rig.backend.on_service = nullptr;
   for (int i = 0; i < 4; ++i) app->Frame();
   rig.clock.Step(18);
   app->Frame();

@@ -12,35 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/key_script.h"
 #include "services/font.h"
 
 namespace spiral::testing {
-
-void TestRig::Type(const std::vector<KeyPress>& keys, bool then_end) {
-  for (const KeyPress& k : keys) rt.keyboard.OnKeyPress(k);
-  if (then_end) rt.keyboard.SetInputEnded();
-}
-
-void TestRig::TypeText(const std::string& text, bool then_end) {
-  std::vector<KeyPress> keys;
-  for (char c : text) keys.push_back(c == '\r' || c == '\n' ? Special(Key::kEnter) : Char(c));
-  Type(keys, then_end);
-}
-
-KeyPress Char(char c, uint8_t mods) {
-  KeyPress k = CharPress(c);
-  k.mods |= mods;
-  if (mods & (kModCtrl | kModAlt)) k.text = 0;
-  return k;
-}
-
-KeyPress Special(Key key, uint8_t mods) {
-  KeyPress k;
-  k.key = key;
-  k.mods = mods;
-  return k;
-}
 
 std::string RowText(const Screen& screen, int row) {
   return RowText(screen.Pixels(), row);

@@ -1,4 +1,4 @@
-// The display a backend offers: a 640 x 480 surface of 4-bit colour
+// The screen a backend shows: a 640 x 480 surface of 4-bit colour
 // attributes seen through a 16-entry palette of 6-bit components.
 #pragma once
 
@@ -10,6 +10,8 @@ namespace spiral {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kPaletteSize = 16;
+inline constexpr int kLastColumn = kScreenWidth - 1;
+inline constexpr int kLastRow = kScreenHeight - 1;
 
 // One palette entry: red, green and blue, each 0..63.
 struct Rgb6 {
@@ -29,17 +31,6 @@ constexpr uint8_t Expand6(uint8_t v) {
 struct FrameView {
   const uint8_t* pixels;  // kScreenWidth * kScreenHeight attributes 0..15
   const Palette* palette;
-};
-
-class Display {
- public:
-  virtual ~Display() = default;
-  // Switches to the graphics screen. Returns false if this display cannot
-  // show it.
-  virtual bool Open() = 0;
-  // Returns the display to what it was before Open. Safe to call when not open.
-  // What is shown comes through the host (HostLinks::frame).
-  virtual void Close() = 0;
 };
 
 }  // namespace spiral

@@ -1,6 +1,7 @@
-#include "services/screenshot.h"
+#include "platform/screenshot.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +83,18 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
     return false;
   }
   return true;
+}
+
+std::string NextNumberedName(const std::string& dir, const std::string& extension) {
+  for (int n = 1; n <= 9999; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    std::string name = "spiral-" + std::string(number) + "." + extension;
+    std::string path = dir.empty() ? name : dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return path;
+  }
+  return {};
 }
 
 }  // namespace spiral

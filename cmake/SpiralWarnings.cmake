@@ -1,0 +1,31 @@
+# Compile flags of the project's own targets.
+#
+# spiral_warnings(TARGET): the warnings every target of the project builds
+# clean with; SPIRAL_WARNINGS_AS_ERRORS turns them into errors (CI does).
+# -Wconversion catches an implicit double-to-float store, which the exact
+# arithmetic of the animation must never have; sign conversions in indexing
+# are left out.
+#
+# spiral_fidelity(TARGET): the flags of code that computes the animation's
+# numbers. Results are bit-exact: every statement rounds to single on store,
+# and nothing may be fused or reassociated.
+option(SPIRAL_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+function(spiral_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>)
+  if(SPIRAL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(spiral_fidelity target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()
+
+# Both, for a target of the project's own code.
+function(spiral_target target)
+  spiral_warnings(${target})
+  spiral_fidelity(${target})
+endfunction()

@@ -1,0 +1,58 @@
+// What the services need of a platform: a display for the graphics screen,
+// the keys typed there, a way to sleep until something happens, and the beep.
+// One implementation per platform (headless, a desktop window, a web page);
+// MakeBackend in backend_factory.h picks one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/frame.h"
+#include "platform/keys.h"
+
+namespace spiral {
+
+// How a backend reaches what it serves; given once, before Open.
+struct BackendLinks {
+  KeySink* keys = nullptr;  // where the backend's own key presses go (any thread)
+  // The backend has something for the event check: the next check calls
+  // Service on the main thread (any thread).
+  std::function<void()> attention;
+  // The user asked to end, for example by closing the window (any thread).
+  std::function<void()> request_quit;
+  FrameView frame{nullptr, nullptr};  // the live screen: what a present shows
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Switches to the graphics screen. Returns false, with the reason in
+  // *why, if this platform cannot show it.
+  virtual bool Open(std::string* why) = 0;
+  // Returns the display to what it was before Open. Safe to call when not
+  // open.
+  virtual void Close() = 0;
+  // Once, before Open.
+  virtual void Bind(const BackendLinks& links) = 0;
+  // True if key presses come from the backend itself (a window, a page);
+  // without, keys come only from a key script.
+  virtual bool HasKeys() const = 0;
+
+  // Main thread, from the event check's slow path after attention: handle
+  // what the backend has pending (window events, a present that is due).
+  virtual void Service() = 0;
+  // Main thread: show the frame if it is due, then sleep until something may
+  // have happened (a key, a window event) or timeout_ms passes. Never a busy
+  // wait.
+  virtual void Wait(int timeout_ms) = 0;
+  // Any thread: end a Wait early.
+  virtual void Wake() = 0;
+  // A short tone where audio exists, nothing otherwise.
+  virtual void Beep() = 0;
+  // True if standard input or output is not a terminal (fatal errors then
+  // do not wait for a key).
+  virtual bool Redirected();
+};
+
+}  // namespace spiral

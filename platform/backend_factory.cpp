@@ -1,0 +1,19 @@
+#include "platform/backend_factory.h"
+
+#include "platform/headless_backend.h"
+#include "platform/no_display_backend.h"
+#if defined(SPIRAL_WITH_SDL)
+#include "platform/sdl_backend.h"
+#endif
+
+namespace spiral {
+std::unique_ptr<Backend> MakeBackend(const BackendConfig& config) {
+  if (config.headless) return std::make_unique<HeadlessBackend>();
+#if defined(SPIRAL_WITH_SDL)
+  return std::make_unique<SdlBackend>(SdlConfig{config.scale, config.fullscreen});
+#else
+  return std::make_unique<NoDisplayBackend>();
+#endif
+}
+
+}  // namespace spiral
