@@ -57,7 +57,12 @@ class Spiral {
   // Slot of a single: nearest integer, halves to even.
   static int Slot(float v) { return static_cast<int>(RoundHalfEven(v)); }
 
-  // Program state: all singles, zero at start.
+  // The program's own variables: all singles, zero at start. They keep the
+  // program's mixed-case names, unlike the C++ members below, so that each
+  // one reads as the variable it is. I and K are state too, not locals: the
+  // frame loop's point index and the trail loop's counter are globals like
+  // the rest, so their values outlive the loops that set them (a handler
+  // that runs at a check inside a loop sees them as they stand).
   float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, SecondCount = 0,
         RatesStarted = 0, PaletteState = 0, I = 0;
   float Radius[kMaxPoints + 1] = {}, Angle[kMaxPoints + 1] = {}, Height[kMaxPoints + 1] = {},

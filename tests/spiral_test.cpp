@@ -504,11 +504,15 @@ TEST_F(SpiralTest, FrameLimitEndsAtTheCheckBeforeTheNextFrame) {
   Spiral limited(rig.rt, SpiralOptions{3, 0});
   rig.TypeText("5\n");
   limited.StartUp();
+  bool ended = false;
   try {
-    for (;;) limited.Frame();
+    // Bounded, so that a limit that never ends the program fails the test.
+    for (int frame = 0; frame < 10; ++frame) limited.Frame();
   } catch (const ProgramEnd& end) {
+    ended = true;
     EXPECT_EQ(end.status, kExitNormal);
   }
+  EXPECT_TRUE(ended) << "the frame limit did not end the program";
   EXPECT_EQ(limited.frames_begun(), 3);
   EXPECT_EQ(limited.FrameCount, 3.0f);
 }

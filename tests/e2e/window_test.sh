@@ -127,21 +127,52 @@ grab_still() {
   return 1
 }
 
+# Grabs until two grabs in a row differ (the animation runs), for at most
+# 10 s.
 expect_animates() {
-  grab "$WORK/a.ppm" && sleep 0.5 && grab "$WORK/b.ppm" || return 1
-  if cmp -s "$WORK/a.ppm" "$WORK/b.ppm"; then
-    echo "the window did not change in half a second of animation"
+  grab "$WORK/a.ppm" || return 1
+  for _ in $(seq 40); do
+    sleep 0.25
+    grab "$WORK/b.ppm" || return 1
+    cmp -s "$WORK/a.ppm" "$WORK/b.ppm" || return 0
+  done
+  echo "the window did not change in 10 s of animation"
+  return 1
+}
+
+# Waits up to 5 s for the file $1 to exist and not be empty.
+wait_for_file() {
+  for _ in $(seq 50); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "$1 did not appear"
+  return 1
+}
+
+# What the prompt looks like, from headless runs: with nothing typed (the
+# cursor on cell (1, 29)) and with 12 typed (the typed line ends at column
+# 30, so the cursor is on cell (1, 31)).
+reference_prompt() {
+  local rc
+  timeout 30 "$BIN" --headless --screenshot "$WORK/prompt.png" </dev/null 2>/dev/null
+  rc=$?
+  if [ "$rc" != 3 ] || ! [ -s "$WORK/prompt.png" ]; then
+    echo "the headless reference run of the empty prompt ended with status $rc"
+    return 1
+  fi
+  timeout 30 "$BIN" --headless --keys 12 --screenshot "$WORK/prompt12.png" </dev/null 2>/dev/null
+  rc=$?
+  if [ "$rc" != 3 ] || ! [ -s "$WORK/prompt12.png" ]; then
+    echo "the headless reference run ended with status $rc"
     return 1
   fi
 }
 
-# What the prompt looks like with 12 typed, from a headless run; the typed
-# line ends at column 30, so the cursor is on cell (1, 31).
-reference_prompt() {
-  timeout 30 "$BIN" --headless --keys 12 --screenshot "$WORK/prompt12.png" </dev/null 2>/dev/null
-  local rc=$?
-  if [ "$rc" != 3 ] || ! [ -s "$WORK/prompt12.png" ]; then
-    echo "the headless reference run ended with status $rc"
+# The checks that compare with the references cannot run without them.
+need_references() {
+  if ! [ -s "$WORK/prompt.png" ] || ! [ -s "$WORK/prompt12.png" ]; then
+    echo "no headless reference screenshots (see the first check)"
     return 1
   fi
 }
@@ -152,11 +183,11 @@ reference_prompt() {
 # modifier ends it.
 f10_ends() {
   local mod=$1
+  need_references || return 1
   start --scale 1 || return 1
   xdotool type --delay 30 '12' || return 1
   expect_shown "$WORK/prompt12.png" 1 1 31 || return 1
   xdotool key Return || return 1
-  sleep 0.5
   expect_animates || return 1
   xdotool key "$mod+F10" || return 1
   expect_exit 0 10
@@ -173,7 +204,6 @@ close_button_ends() {
     return 1
   fi
   xdotool type --delay 30 '50' && xdotool key Return || return 1
-  sleep 0.5
   expect_animates || return 1
   "$WM_CLOSE" "$WIN" || return 1
   expect_exit 0 10
@@ -184,6 +214,7 @@ close_button_ends() {
 # its end.
 grab_matches_screenshot() {
   local scale=$1
+  need_references || return 1
   rm -f spiral-0001.png spiral-0002.png "$WORK/end.png"
   start --scale "$scale" --screenshot "$WORK/end.png" || return 1
   xdotool type --delay 30 '12' || return 1
@@ -191,16 +222,10 @@ grab_matches_screenshot() {
   grab_still "$WORK/prompt.ppm" || return 1
   # F12 twice: two numbered screenshots in the current folder; the program
   # itself sees nothing of them, so the prompt stays as it was.
-  xdotool key F12 && sleep 0.3 && xdotool key F12 || return 1
-  for _ in $(seq 50); do
-    [ -s spiral-0002.png ] && break
-    sleep 0.1
-  done
-  if ! [ -s spiral-0001.png ] || ! [ -s spiral-0002.png ]; then
-    echo "F12 did not save spiral-0001.png and spiral-0002.png"
-    ls -la
-    return 1
-  fi
+  xdotool key F12 || return 1
+  wait_for_file spiral-0001.png || return 1
+  xdotool key F12 || return 1
+  wait_for_file spiral-0002.png || return 1
   python3 "$COMPARE" "$WORK/prompt.ppm" spiral-0001.png "$scale" || return 1
   grab "$WORK/after_f12.ppm" || return 1
   if ! cmp -s "$WORK/prompt.ppm" "$WORK/after_f12.ppm"; then
@@ -220,16 +245,12 @@ animation_matches_f12() {
   rm -f spiral-*.png
   start --scale 1 --fps 1 || return 1
   xdotool type --delay 30 '400' && xdotool key Return || return 1
-  sleep 2
+  expect_animates || return 1
   for _ in $(seq 10); do
     n=$((n + 1))
     shot=$(printf 'spiral-%04d.png' "$n")
     grab "$WORK/before.ppm" && xdotool key F12 || return 1
-    for _ in $(seq 50); do
-      [ -s "$shot" ] && break
-      sleep 0.1
-    done
-    [ -s "$shot" ] || { echo "F12 did not save $shot"; return 1; }
+    wait_for_file "$shot" || return 1
     grab "$WORK/after.ppm" || return 1
     if cmp -s "$WORK/before.ppm" "$WORK/after.ppm"; then
       python3 "$COMPARE" "$WORK/before.ppm" "$shot" 1 >&2 || return 1
@@ -246,13 +267,34 @@ animation_matches_f12() {
 # Up at the prompt beeps: one tone of about 150 ms and 800 Hz, here written
 # to a file by SDL's disk audio driver, 16-bit mono at 22050 Hz.
 up_beeps() {
+  need_references || return 1
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" start --scale 1 || return 1
-  sleep 0.3
+  expect_shown "$WORK/prompt.png" 1 1 29 || return 1
   xdotool key Up || return 1
-  sleep 0.6
+  # The disk driver writes in real time: wait until the whole tone and a
+  # little silence after it are in the file.
+  for _ in $(seq 50); do
+    tone_written "$WORK/audio.raw" && break
+    sleep 0.1
+  done
   "$WM_CLOSE" "$WIN" || return 1
   expect_exit 0 10 || return 1
-  python3 - "$WORK/audio.raw" <<'PY'
+  tone_is_a_beep "$WORK/audio.raw"
+}
+
+# True once the raw audio $1 holds a tone followed by 0.1 s of silence.
+tone_written() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+sounding = [i for i, v in enumerate(samples) if v != 0]
+sys.exit(0 if sounding and len(samples) - sounding[-1] > 2205 else 1)
+PY
+}
+
+tone_is_a_beep() {
+  python3 - "$1" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
