@@ -8,6 +8,8 @@ usage() { echo "usage: scripts/deps.sh [--test]" >&2; exit 2; }
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
           console-setup-linux libgtest-dev libbenchmark-dev)
+# --record: the animated GIF encoder.
+packages+=(libgif-dev)
 test_packages=(
   # The window tests run a real X server and type into the window.
   xvfb xdotool imagemagick libx11-dev python3
