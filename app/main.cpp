@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/spiral.h"
 #include "platform/backend_factory.h"
 #include "platform/key_script.h"
@@ -18,7 +19,7 @@
 namespace spiral {
 namespace {
 
-int Run(const Options& options) {
+int Run(const Options& options, Recording& recording) {
   const std::unique_ptr<Backend> backend =
       MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
   ThreadClock clock;
@@ -40,7 +41,14 @@ int Run(const Options& options) {
 
   ProgramEnd end;
   try {
-    auto app = std::make_unique<Spiral>(rt, SpiralOptions{options.frames, options.fps});
+    Spiral* spiral = nullptr;
+    SpiralOptions spiral_options{options.frames, recording.Cap()};
+    spiral_options.frame_done = [&] {
+      recording.OnFrame(rt.screen.View());
+      spiral->SetMaxFps(recording.Cap());
+    };
+    auto app = std::make_unique<Spiral>(rt, std::move(spiral_options));
+    spiral = app.get();
     app->Run();
   } catch (const ProgramEnd& e) {
     end = e;
@@ -54,6 +62,7 @@ int Run(const Options& options) {
   // Messages go out once the display is closed: the window's own thread
   // may hold standard error back while it probes the sound device.
   rt.screen.LeaveGraphicsMode();
+  recording.Finish();
   if (!screenshot_error.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error.c_str());
   if (!end.message.empty()) std::fprintf(stderr, "spiral: %s\n", end.message.c_str());
   return end.status;
@@ -80,5 +89,11 @@ int main(int argc, char** argv) {
     std::printf("spiral %s\n", SPIRAL_VERSION);
     return kExitNormal;
   }
-  return Run(*options);
+  // A recording's file is created before anything starts.
+  Recording recording(options->fps, [] { return NextNumberedName("", "gif"); });
+  if (!options->record.empty() && !recording.Open(options->record, &error)) {
+    std::fprintf(stderr, "spiral: --record: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  return Run(*options, recording);
 }

@@ -46,12 +46,17 @@ std::string Usage() {
          "  --fps N            run at most N frames a second (uncapped by default; a\n"
          "                     fast machine swaps the colour ramps many times a second,\n"
          "                     which flashes)\n"
+         "  --record FILE      record the animation as an animated GIF, every frame from\n"
+         "                     the first to the program's end; caps the rate at 30 frames\n"
+         "                     a second unless --fps gives another\n"
          "  --scale N          window scale (default: the largest that fits the desktop)\n"
          "  --fullscreen       start in fullscreen (F11 toggles it)\n"
          "  --help             show this and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "In the window, F12 saves a numbered screenshot in the current folder.\n"
+         "In the window, F12 saves a numbered screenshot in the current folder, and F9\n"
+         "starts and stops a numbered recording there (at 30 frames a second unless\n"
+         "--fps gives another).\n"
          "exit status: 0 normal end, 1 fatal error, 2 bad command line,\n"
          "3 headless key script ended while a key was awaited\n";
 }
@@ -100,6 +105,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.screenshot = v;
+    } else if (a == "--record") {
+      if (!value(&v)) return std::nullopt;
+      if (v.empty()) {
+        *error = "--record needs a file name";
+        return std::nullopt;
+      }
+      o.record = v;
     } else if (a == "--fps") {
       if (!value(&v)) return std::nullopt;
       if (!ParsePositive(v, &o.fps)) {

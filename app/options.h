@@ -16,6 +16,7 @@ struct Options {
   std::optional<std::vector<ScriptStep>> keys;  // --keys, parsed
   std::optional<int64_t> frames;                // --frames N
   std::string screenshot;                       // --screenshot FILE
+  std::string record;                           // --record FILE
   double fps = 0;                               // --fps N, 0 = uncapped
   int scale = 0;                                // --scale N, 0 = fit the desktop
   bool fullscreen = false;

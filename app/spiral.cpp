@@ -86,6 +86,7 @@ void Spiral::Frame() {
     PointStep(plan_.slot[v]);
   }
   I = plan_.i_after;
+  if (options_.frame_done) options_.frame_done();
 }
 
 void Spiral::PlanFrame() {

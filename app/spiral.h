@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "services/rounding.h"
@@ -20,6 +21,8 @@ struct SpiralOptions {
   std::optional<int64_t> frame_limit;
   // Frames a second at most; 0 runs free.
   double max_fps = 0;
+  // Called when a frame's point steps are done, if set.
+  std::function<void()> frame_done = nullptr;
 };
 
 class Spiral {
@@ -78,6 +81,8 @@ class Spiral {
   int64_t frames_begun() const { return frames_begun_; }
   // Ramp swaps made so far.
   int64_t ramp_swaps() const { return ramp_swaps_; }
+  // Changes the frame cap from the next frame on (0 runs free).
+  void SetMaxFps(double fps) { options_.max_fps = fps; }
 
  private:
   void Check() { events_.EventCheck(); }

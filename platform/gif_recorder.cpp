@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,12 @@
 namespace spiral {
 namespace {
 
-constexpr int kBitsPerPixel = 4;  // 16 attributes
+// The colour table holds the 16 palette entries and one more index, which
+// marks the pixels of a frame's rectangle that keep the colour they had:
+// long runs of it compress to almost nothing.
+constexpr int kBitsPerPixel = 5;
+constexpr int kTableSize = 1 << kBitsPerPixel;
+constexpr uint8_t kUnchanged = kPaletteSize;
 constexpr int kSourceColourBits = 6;
 
 // The palette as a GIF colour table. giflib copies the table it is given.
@@ -19,51 +25,67 @@ struct ColourTable {
   explicit ColourTable(const Palette& palette) {
     for (int i = 0; i < kPaletteSize; ++i)
       colours[i] = GifColorType{Expand6(palette[i].r), Expand6(palette[i].g), Expand6(palette[i].b)};
-    map.ColorCount = kPaletteSize;
+    for (int i = kPaletteSize; i < kTableSize; ++i) colours[i] = GifColorType{0, 0, 0};
+    map.ColorCount = kTableSize;
     map.BitsPerPixel = kBitsPerPixel;
     map.SortFlag = false;
     map.Colors = colours;
   }
-  GifColorType colours[kPaletteSize];
+  GifColorType colours[kTableSize];
   ColorMapObject map;
 };
 
-// The smallest rectangle holding every pixel whose colour differs between
-// two frames: a different attribute, or the same attribute whose palette
-// entry changed.
-struct Rect {
-  int left = 0, top = 0, width = 0, height = 0;
-};
-
-Rect ChangedRect(const uint8_t* now, const Palette& palette, const uint8_t* before,
-                 const Palette& palette_before) {
-  bool recoloured[kPaletteSize];
-  bool any_recoloured = false;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    recoloured[i] = !(palette[i] == palette_before[i]);
-    any_recoloured |= recoloured[i];
-  }
-  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* a = now + y * kScreenWidth;
-    const uint8_t* b = before + y * kScreenWidth;
-    if (!any_recoloured && std::memcmp(a, b, kScreenWidth) == 0) continue;
-    int first = -1, last = -1;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (a[x] != b[x] || recoloured[a[x] & 0x0F]) {
-        if (first < 0) first = x;
-        last = x;
-      }
+// What changed between two frames: a pixel whose attribute differs, or
+// whose attribute kept its value but not its palette entry.
+class FrameChange {
+ public:
+  FrameChange(const uint8_t* now, const Palette& palette, const uint8_t* before,
+              const Palette& palette_before)
+      : now_(now), before_(before) {
+    for (int i = 0; i < kPaletteSize; ++i) {
+      recoloured_[i] = !(palette[i] == palette_before[i]);
+      any_recoloured_ |= recoloured_[i];
     }
-    if (first < 0) continue;
-    if (top > y) top = y;
-    bottom = y;
-    if (left > first) left = first;
-    if (right < last) right = last;
   }
-  if (bottom < 0) return Rect{0, 0, 1, 1};  // nothing changed: still a frame
-  return Rect{left, top, right - left + 1, bottom - top + 1};
-}
+
+  bool Changed(int offset) const {
+    return now_[offset] != before_[offset] || recoloured_[now_[offset] & 0x0F];
+  }
+
+  struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+
+  // The smallest rectangle holding every changed pixel; 1 x 1 at the top
+  // left if none changed, since an unchanged frame is still a frame.
+  Rect Bounds() const {
+    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const int row = y * kScreenWidth;
+      if (!any_recoloured_ && std::memcmp(now_ + row, before_ + row, kScreenWidth) == 0) continue;
+      int first = -1, last = -1;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (Changed(row + x)) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      if (first < 0) continue;
+      if (top > y) top = y;
+      bottom = y;
+      if (left > first) left = first;
+      if (right < last) right = last;
+    }
+    if (bottom < 0) return Rect{0, 0, 1, 1};
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+  }
+
+ private:
+  const uint8_t* now_;
+  const uint8_t* before_;
+  bool recoloured_[kPaletteSize] = {};
+  bool any_recoloured_ = false;
+};
 
 }  // namespace
 
@@ -153,15 +175,16 @@ bool GifRecorder::WriteHeader(const Palette& palette) {
 
 bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
   const Palette& palette = *frame.palette;
-  const Rect rect = frames_ == 0 ? Rect{0, 0, kScreenWidth, kScreenHeight}
-                                 : ChangedRect(frame.pixels, palette, previous_.data(),
-                                               previous_palette_);
+  const bool first = frames_ == 0;
+  const FrameChange change(frame.pixels, palette, previous_.data(), previous_palette_);
+  const FrameChange::Rect rect =
+      first ? FrameChange::Rect{0, 0, kScreenWidth, kScreenHeight} : change.Bounds();
 
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the rest of the canvas stays
   control.UserInputFlag = false;
   control.DelayTime = delay_cs;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = first ? NO_TRANSPARENT_COLOR : kUnchanged;
   GifByteType extension[4];
   const size_t extension_size = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size),
@@ -183,8 +206,9 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
     return false;
   }
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    std::memcpy(line_.data(), frame.pixels + y * kScreenWidth + rect.left,
-                static_cast<size_t>(rect.width));
+    const int row = y * kScreenWidth + rect.left;
+    for (int x = 0; x < rect.width; ++x)
+      line_[x] = first || change.Changed(row + x) ? frame.pixels[row + x] : kUnchanged;
     if (EGifPutLine(gif_, line_.data(), rect.width) == GIF_ERROR) {
       gif_error_ = gif_->Error;
       return false;
@@ -206,15 +230,21 @@ bool GifRecorder::AddFrame(const FrameView& frame, int delay_cs, std::string* er
   return false;
 }
 
+void GifRecorder::CloseGif() {
+  if (!gif_) return;
+  EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+}
+
 void GifRecorder::Abandon() {
-  if (gif_) {
-    discard_ = true;  // keeps giflib's last words out of the file
-    EGifCloseFile(gif_, nullptr);
-    gif_ = nullptr;
+  discard_ = true;  // keeps giflib's last words out of the file
+  CloseGif();
+  if (frames_ == 0) {
+    Discard();
+    return;
   }
-  // Back to the last whole frame, then the trailer. Without a header there
-  // is nothing to keep.
-  if (ftruncate(fd_, good_size_) == 0 && header_written_) {
+  // Back to the last whole frame, then the trailer.
+  if (ftruncate(fd_, good_size_) == 0) {
     static const uint8_t kTrailer = ';';
     if (pwrite(fd_, &kTrailer, 1, good_size_) != 1) (void)ftruncate(fd_, good_size_);
   }
@@ -222,16 +252,24 @@ void GifRecorder::Abandon() {
   fd_ = -1;
 }
 
+void GifRecorder::Discard() {
+  struct stat st {};
+  const bool plain = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd_);
+  fd_ = -1;
+  if (plain) unlink(path_.c_str());
+}
+
 bool GifRecorder::Finish(std::string* error) {
   if (!IsOpen()) return true;
-  bool ok = header_written_ || WriteHeader(previous_palette_);
-  if (ok) {
-    // The trailer reaches Collect as giflib closes.
-    EGifCloseFile(gif_, nullptr);
-    gif_ = nullptr;
-    ok = Flush();
+  if (frames_ == 0) {
+    discard_ = true;
+    CloseGif();
+    Discard();
+    return true;
   }
-  if (!ok) {
+  CloseGif();  // the trailer reaches Collect as giflib closes
+  if (!Flush()) {
     if (error) *error = Reason("cannot finish");
     Abandon();
     return false;

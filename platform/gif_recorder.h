@@ -36,10 +36,14 @@ class GifRecorder {
   // If writing fails, returns false with the reason in *error and closes the
   // file, cut back to the last whole frame and ended with the trailer, so
   // that it stays a valid GIF of the frames written before.
+  //
+  // A GIF needs a frame: a recording that ends before its first one leaves
+  // no file (a plain file is removed; a device such as /dev/null is left).
   bool AddFrame(const FrameView& frame, int delay_cs, std::string* error);
 
   // Writes the trailer and closes the file. False, with the reason, if the
-  // file could not be completed. Does nothing when not open.
+  // file could not be completed (it then ends after the last whole frame).
+  // Does nothing when not open.
   bool Finish(std::string* error);
 
   const std::string& path() const { return path_; }
@@ -61,6 +65,9 @@ class GifRecorder {
   // Ends the file after a failed write: cut back to the last whole frame,
   // then the trailer; closes it.
   void Abandon();
+  // Closes a file of no frames and removes it if it is a plain file.
+  void Discard();
+  void CloseGif();
   std::string Reason(const char* what) const;
 
   int fd_ = -1;

@@ -1,0 +1,444 @@
+// Recordings read back with giflib's own decoder: every frame, put together
+// on its canvas as a viewer does, against the screen it was taken from.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/gif_recorder.h"
+#include "tests/test_support.h"
+
+namespace spiral {
+namespace {
+
+using testing::IndexedImage;
+using testing::ReadPng;
+using testing::RowText;
+using testing::RunResult;
+using testing::RunSpiral;
+using testing::TempPath;
+
+using Rgb8 = std::array<uint8_t, 3>;
+constexpr int kPixels = kScreenWidth * kScreenHeight;
+
+// One frame of a GIF as a viewer shows it: the canvas after the frame is
+// drawn over the frames before, by index and by colour.
+struct ShownFrame {
+  std::vector<uint8_t> index;     // the index last drawn at each pixel
+  std::vector<Rgb8> colour;       // the colour shown at each pixel
+  std::vector<Rgb8> table;        // the frame's colour table, local or global
+  bool local_table = false;
+  int left = 0, top = 0, width = 0, height = 0;
+  int delay_cs = 0;
+};
+
+// Decodes path with giflib and calls each_frame(k, frame) for k = 1, 2, ...
+// Returns the number of frames, or -1 with *error if the file is not a
+// whole, valid GIF of 640 x 480 frames.
+int DecodeGif(const std::string& path, const std::function<void(int, const ShownFrame&)>& each_frame,
+              std::string* error) {
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  if (!gif) {
+    *error = std::string("open: ") + GifErrorString(code);
+    return -1;
+  }
+  int frames = -1;
+  if (DGifSlurp(gif) == GIF_ERROR) {
+    *error = std::string("decode: ") + GifErrorString(gif->Error);
+  } else if (gif->SWidth != kScreenWidth || gif->SHeight != kScreenHeight) {
+    *error = "screen of " + std::to_string(gif->SWidth) + " x " + std::to_string(gif->SHeight);
+  } else {
+    ShownFrame shown;
+    shown.index.assign(kPixels, 0);
+    shown.colour.assign(kPixels, Rgb8{0, 0, 0});
+    frames = gif->ImageCount;
+    for (int k = 0; k < gif->ImageCount; ++k) {
+      const SavedImage& image = gif->SavedImages[k];
+      GraphicsControlBlock control{};
+      control.TransparentColor = NO_TRANSPARENT_COLOR;
+      DGifSavedExtensionToGCB(gif, k, &control);
+      const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+      EXPECT_NE(map, nullptr) << "frame " << k + 1;
+      EXPECT_NE(control.DisposalMode, DISPOSE_BACKGROUND) << "frame " << k + 1;
+      EXPECT_NE(control.DisposalMode, DISPOSE_PREVIOUS) << "frame " << k + 1;
+      if (!map) break;
+      shown.table.clear();
+      for (int i = 0; i < map->ColorCount; ++i)
+        shown.table.push_back(Rgb8{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+      shown.local_table = image.ImageDesc.ColorMap != nullptr;
+      shown.left = image.ImageDesc.Left;
+      shown.top = image.ImageDesc.Top;
+      shown.width = image.ImageDesc.Width;
+      shown.height = image.ImageDesc.Height;
+      shown.delay_cs = control.DelayTime;
+      for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+          const uint8_t v = image.RasterBits[y * shown.width + x];
+          if (v == control.TransparentColor) continue;
+          const int at = (shown.top + y) * kScreenWidth + shown.left + x;
+          shown.index[at] = v;
+          shown.colour[at] = v < shown.table.size() ? shown.table[v] : Rgb8{1, 2, 3};
+        }
+      }
+      each_frame(k + 1, shown);
+    }
+  }
+  DGifCloseFile(gif, &code);
+  return frames;
+}
+
+// The text cells of the rate lines: the top two rows, 20 columns wide.
+bool InRateCorner(int at) {
+  return at / kScreenWidth < 32 && at % kScreenWidth < 160;
+}
+
+// Expects the frame to show the screenshot: the same attributes, the same
+// palette, so the same colours. The rate lines' corner is left out where
+// skip_corner, since their figures follow real time.
+void ExpectShows(const ShownFrame& frame, const IndexedImage& shot, bool skip_corner) {
+  ASSERT_EQ(shot.pixels.size(), size_t{kPixels});
+  ASSERT_GE(shot.plte.size(), size_t{kPaletteSize});
+  ASSERT_GE(frame.table.size(), size_t{kPaletteSize});
+  for (int i = 0; i < kPaletteSize; ++i) EXPECT_EQ(frame.table[i], shot.plte[i]) << "entry " << i;
+  int differing = 0, first = -1;
+  for (int at = 0; at < kPixels; ++at) {
+    if (skip_corner && InRateCorner(at)) continue;
+    const uint8_t a = shot.pixels[at];
+    if (frame.index[at] != a || frame.colour[at] != shot.plte[a]) {
+      if (first < 0) first = at;
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at column " << first % kScreenWidth << ", row "
+                          << first / kScreenWidth;
+}
+
+IndexedImage Screenshot(const std::string& keys, int64_t frames) {
+  const std::string png = TempPath(".png");
+  const RunResult run = RunSpiral({"--headless", "--keys", keys, "--frames",
+                                   std::to_string(frames), "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  IndexedImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPng(png, &image, &error)) << error;
+  std::remove(png.c_str());
+  return image;
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(Record, EveryFrameIsTheScreenOfItsFrameNumber) {
+  const std::string gif = TempPath(".gif");
+  const RunResult run =
+      RunSpiral({"--headless", "--keys", "400{Enter}", "--frames", "40", "--record", gif});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string error;
+  const int frames = DecodeGif(
+      gif,
+      [](int k, const ShownFrame& frame) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        ExpectShows(frame, Screenshot("400{Enter}", k), true);
+        if (k > 1) {
+          const int area = frame.width * frame.height;
+          EXPECT_LT(area, kPixels) << "only what changed is stored";
+        }
+      },
+      &error);
+  EXPECT_EQ(frames, 40) << error;
+  std::remove(gif.c_str());
+}
+
+TEST(Record, FrameDelaysFollowTheCap) {
+  struct Case {
+    std::vector<std::string> fps;
+    std::vector<int> delays;  // of frames 1, 2, ...
+  } cases[] = {
+      {{}, {3, 3, 4, 3, 3, 4, 3, 3, 4, 3}},
+      {{"--fps", "20"}, {5, 5, 5, 5, 5, 5}},
+      {{"--fps", "7.5"}, {13, 13, 14, 13, 13, 14}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps.empty() ? "no --fps" : c.fps[1]);
+    const std::string gif = TempPath(".gif");
+    std::vector<std::string> args = {"--headless", "--keys", "3{Enter}", "--frames",
+                                     std::to_string(c.delays.size()), "--record", gif};
+    args.insert(args.end(), c.fps.begin(), c.fps.end());
+    const RunResult run = RunSpiral(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int> delays;
+    std::string error;
+    DecodeGif(
+        gif, [&](int, const ShownFrame& frame) { delays.push_back(frame.delay_cs); }, &error);
+    EXPECT_EQ(delays, c.delays) << error;
+    std::remove(gif.c_str());
+  }
+}
+
+TEST(Record, CapsTheRateAtThirtyWithoutFps) {
+  // Two timer periods pass before the first figures show.
+  const std::string png = TempPath(".png"), gif = TempPath(".gif");
+  const RunResult run = RunSpiral({"--headless", "--keys", "5{Enter}{wait 2600}{F10}",
+                                   "--screenshot", png, "--record", gif});
+  ASSERT_EQ(run.status, 0) << run.err;
+  IndexedImage shot;
+  std::string error;
+  ASSERT_TRUE(ReadPng(png, &shot, &error)) << error;
+  const std::string line = RowText(shot.pixels.data(), 1);
+  ASSERT_EQ(line.substr(0, 4), "FPS:") << line;
+  // 30 frames a second is 29.66 a timer period; a busy machine may fall short.
+  EXPECT_LE(std::stod(line.substr(4)), 30.0);
+  std::string gif_error;
+  EXPECT_GT(DecodeGif(gif, [](int, const ShownFrame&) {}, &gif_error), 0) << gif_error;
+  std::remove(png.c_str());
+  std::remove(gif.c_str());
+}
+
+TEST(Record, PathThatCannotBeCreatedIsACommandLineError) {
+  const RunResult run = RunSpiral(
+      {"--headless", "--keys", "5{Enter}", "--frames", "3", "--record", "/nonexistent-dir/x.gif"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("spiral: --record: cannot create /nonexistent-dir/x.gif"),
+            std::string::npos)
+      << run.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--record"}, std::vector<std::string>{"--record", ""}}) {
+    const RunResult bad = RunSpiral(args);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--record needs a"), std::string::npos) << bad.err;
+  }
+}
+
+// Runs the program with args and a limit on the size of the files it
+// writes, as a full disk would set one; returns its status and standard
+// error.
+RunResult RunWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
+  const std::string err_path = TempPath(".err");
+  std::vector<std::string> argv_s = {SPIRAL_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(err, 2);
+    // A write beyond the limit then fails with EFBIG instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    alarm(60);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  std::ifstream f(err_path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  std::remove(err_path.c_str());
+  return r;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
+  // 400 points need some 6 KB a frame: 100 KB holds a dozen frames or so.
+  constexpr rlim_t kLimit = 100000;
+  const std::string gif = TempPath(".gif");
+  const RunResult run = RunWithFileLimit(
+      {"--headless", "--keys", "400{Enter}", "--frames", "60", "--fps", "1000", "--record", gif},
+      kLimit);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Count(run.err, "recording cut"), 1u) << run.err;
+  EXPECT_NE(run.err.find("cannot write " + gif + ": File too large"), std::string::npos)
+      << run.err;
+  EXPECT_LE(FileSize(gif), static_cast<off_t>(kLimit));
+  // What was written is a whole GIF, and its frames are the program's.
+  std::string error;
+  ShownFrame last;
+  const int frames = DecodeGif(gif, [&](int, const ShownFrame& frame) { last = frame; }, &error);
+  ASSERT_GT(frames, 0) << error;
+  EXPECT_LT(frames, 60);
+  EXPECT_NE(run.err.find("after " + std::to_string(frames) + " frames"), std::string::npos)
+      << run.err;
+  ExpectShows(last, Screenshot("400{Enter}", frames), true);
+  std::remove(gif.c_str());
+
+  // A device that takes nothing: the first frame fails, the run goes on.
+  const RunResult full =
+      RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "5", "--record", "/dev/full"});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(Count(full.err, "recording cut after 0 frames"), 1u) << full.err;
+}
+
+TEST(Record, EndsWithAWholeGifByEveryPath) {
+  const std::string gif = TempPath(".gif");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "r", stdin);
+    execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "400{Enter}", "--record",
+          gif.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string error;
+  EXPECT_GT(DecodeGif(gif, [](int, const ShownFrame&) {}, &error), 0) << error;
+  std::remove(gif.c_str());
+
+  // A GIF needs a frame: a run that ends before its first leaves no file.
+  for (const std::vector<std::string>& end :
+       {std::vector<std::string>{"--keys", "{F10}5{Enter}"},
+        std::vector<std::string>{"--keys", "5{Enter}", "--frames", "0"}}) {
+    SCOPED_TRACE(end[1]);
+    std::vector<std::string> args = {"--headless", "--record", gif};
+    args.insert(args.end(), end.begin(), end.end());
+    const RunResult run = RunSpiral(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("nothing recorded into " + gif), std::string::npos) << run.err;
+    EXPECT_EQ(FileSize(gif), -1);
+  }
+}
+
+// The recorder on its own, with frames made by hand: what a palette change
+// does to pixels drawn before, and what an unchanged frame stores.
+class GifRecorderTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::remove(path.c_str()); }
+  void Put(int x, int y, uint8_t attribute) { pixels[y * kScreenWidth + x] = attribute; }
+  void Add() {
+    std::string error;
+    ASSERT_TRUE(recorder.AddFrame(FrameView{pixels.data(), &palette}, 4, &error)) << error;
+    std::vector<uint8_t> p(pixels.begin(), pixels.end());
+    sent.push_back({p, palette});
+  }
+
+  std::string path = TempPath(".gif");
+  GifRecorder recorder;
+  std::array<uint8_t, kPixels> pixels{};
+  Palette palette{};
+  std::vector<std::pair<std::vector<uint8_t>, Palette>> sent;
+};
+
+TEST_F(GifRecorderTest, EveryFrameShowsItsOwnColours) {
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, &error)) << error;
+  for (int i = 0; i < kPaletteSize; ++i)
+    palette[i] = Rgb6{static_cast<uint8_t>(i * 4), static_cast<uint8_t>(63 - i), 21};
+  const Palette first = palette;
+  Put(10, 10, 5);
+  Put(600, 400, 5);
+  Put(320, 240, 7);
+  Add();                     // 1: whole
+  palette[5] = Rgb6{63, 0, 0};
+  Add();                     // 2: only the palette: both attribute-5 pixels recoloured
+  palette = first;
+  Put(300, 200, 9);
+  Add();                     // 3: back to the first palette, one more pixel
+  Add();                     // 4: nothing changed
+  Put(639, 479, 3);
+  Put(0, 0, 0);              // unchanged value
+  Add();                     // 5: the bottom right corner
+  ASSERT_TRUE(recorder.Finish(&error)) << error;
+  EXPECT_EQ(recorder.frames(), 5);
+  EXPECT_EQ(recorder.bytes(), FileSize(path) - 1);  // the trailer
+
+  struct Expect {
+    bool local_table;
+    int left, top, width, height;
+  } expect[] = {
+      {false, 0, 0, 640, 480}, {true, 10, 10, 591, 391}, {false, 10, 10, 591, 391},
+      {false, 0, 0, 1, 1},     {false, 639, 479, 1, 1},
+  };
+  const int frames = DecodeGif(
+      path,
+      [&](int k, const ShownFrame& frame) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const Expect& e = expect[k - 1];
+        EXPECT_EQ(frame.local_table, e.local_table);
+        EXPECT_EQ(frame.left, e.left);
+        EXPECT_EQ(frame.top, e.top);
+        EXPECT_EQ(frame.width, e.width);
+        EXPECT_EQ(frame.height, e.height);
+        EXPECT_EQ(frame.delay_cs, 4);
+        const auto& [p, pal] = sent[k - 1];
+        IndexedImage shot;
+        shot.pixels = p;
+        for (const Rgb6& c : pal) shot.plte.push_back(Rgb8{Expand6(c.r), Expand6(c.g), Expand6(c.b)});
+        ExpectShows(frame, shot, false);
+      },
+      &error);
+  EXPECT_EQ(frames, 5) << error;
+}
+
+TEST_F(GifRecorderTest, FailedWriteClosesTheFile) {
+  std::string error;
+  EXPECT_FALSE(recorder.Open("/nonexistent-dir/x.gif", &error));
+  EXPECT_NE(error.find("cannot create /nonexistent-dir/x.gif"), std::string::npos) << error;
+  ASSERT_TRUE(recorder.Open("/dev/full", &error)) << error;
+  EXPECT_FALSE(recorder.AddFrame(FrameView{pixels.data(), &palette}, 3, &error));
+  EXPECT_NE(error.find("cannot write /dev/full: No space left on device"), std::string::npos)
+      << error;
+  EXPECT_FALSE(recorder.IsOpen());
+  EXPECT_FALSE(recorder.AddFrame(FrameView{pixels.data(), &palette}, 3, &error));
+}
+
+TEST(GifFrameDelay, SpreadsTheHundredthsOverTheFrames) {
+  struct Case {
+    double fps;
+    std::vector<int> delays;
+  } cases[] = {
+      {30, {3, 3, 4, 3, 3, 4}},
+      {25, {4, 4, 4, 4}},
+      {7.5, {13, 13, 14, 13, 13, 14}},
+      {60, {1, 2, 2, 1, 2, 2}},
+      {1, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    std::vector<int> delays;
+    for (int64_t k = 1; k <= static_cast<int64_t>(c.delays.size()); ++k)
+      delays.push_back(GifRecorder::FrameDelay(c.fps, k));
+    EXPECT_EQ(delays, c.delays);
+  }
+  // Ten seconds at 30 frames a second last ten seconds.
+  int total = 0;
+  for (int64_t k = 1; k <= 300; ++k) total += GifRecorder::FrameDelay(30, k);
+  EXPECT_EQ(total, 1000);
+}
+
+}  // namespace
+}  // namespace spiral
