@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/frame.h"
 #include "platform/gif_recorder.h"
 #include "tests/test_support.h"
 
