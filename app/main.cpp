@@ -23,7 +23,7 @@ int Run(const Options& options, Recording& recording) {
   const std::unique_ptr<Backend> backend =
       MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
   ThreadClock clock;
-  Runtime rt(*backend, clock);
+  Runtime rt(*backend, clock, [&recording] { recording.RequestToggle(); });
 
   // Keys from a script, if any. A backend without keys of its own has no
   // other source, so once the script is done no key can come.

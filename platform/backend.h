@@ -20,6 +20,9 @@ struct BackendLinks {
   std::function<void()> attention;
   // The user asked to end, for example by closing the window (any thread).
   std::function<void()> request_quit;
+  // The user asked to start or stop recording the screen, by F9 in the
+  // window (any thread).
+  std::function<void()> toggle_recording;
   FrameView frame{nullptr, nullptr};  // the live screen: what a present shows
 };
 

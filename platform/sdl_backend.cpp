@@ -423,8 +423,8 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
 
 void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
   const SDL_Keycode sym = key.keysym.sym;
-  // F11 and F12 belong to the window, whatever the modifiers; the program
-  // never sees them.
+  // F9 (recording), F11 and F12 belong to the window, whatever the
+  // modifiers; the program never sees them.
   if (sym == SDLK_F11) {
     if (!key.repeat) {
       const Uint32 full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -438,6 +438,13 @@ void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
   }
   if (sym == SDLK_F12) {
     if (!key.repeat) SaveScreenshot();
+    return;
+  }
+  if (sym == SDLK_F9) {
+    if (!key.repeat) {
+      std::lock_guard<std::mutex> lock(links_mutex);
+      if (links.toggle_recording) links.toggle_recording();
+    }
     return;
   }
   const KeyPress press = TranslateSdlKey(sym, key.keysym.mod, key.repeat != 0);

@@ -5,7 +5,7 @@
 
 namespace spiral {
 
-Runtime::Runtime(Backend& backend, TickClock& clock)
+Runtime::Runtime(Backend& backend, TickClock& clock, std::function<void()> toggle_recording)
     : screen(backend),
       keyboard(events, backend),
       program(screen, keyboard, events, backend),
@@ -24,6 +24,7 @@ Runtime::Runtime(Backend& backend, TickClock& clock)
   links.keys = &keyboard;
   links.attention = [this] { events.Raise(kActivityHost); };
   links.request_quit = [this] { RequestQuit(); };
+  links.toggle_recording = std::move(toggle_recording);
   links.frame = screen.View();
   backend_.Bind(links);
   clock_.Start([this] { events.OnTick(); });

@@ -1,6 +1,8 @@
 // The services the animation runs on, wired to one backend.
 #pragma once
 
+#include <functional>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "services/events.h"
@@ -13,7 +15,8 @@ namespace spiral {
 
 class Runtime {
  public:
-  Runtime(Backend& backend, TickClock& clock);
+  // toggle_recording, if given, is what F9 in the window calls (any thread).
+  Runtime(Backend& backend, TickClock& clock, std::function<void()> toggle_recording = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

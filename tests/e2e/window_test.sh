@@ -264,6 +264,61 @@ animation_matches_f12() {
   return 1
 }
 
+# F9 starts and stops a numbered recording beside the screenshots; one
+# still running when the program ends is finished as well. Each is a whole
+# GIF (it ends with the trailer) of as many frames as the program said.
+f9_records() {
+  local frames
+  rm -f spiral-*.gif
+  start --scale 1 || return 1
+  xdotool type --delay 30 '400' && xdotool key Return || return 1
+  expect_animates || return 1
+  xdotool key F9 || return 1
+  wait_for_line 'recording spiral-0001.gif' || return 1
+  sleep 1
+  xdotool key F9 || return 1
+  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  xdotool key F9 || return 1
+  wait_for_line 'recording spiral-0002.gif' || return 1
+  sleep 0.5
+  xdotool key F10 || return 1
+  expect_exit 0 10 || return 1
+  frames=$(sed -n 's/.*recorded \([0-9]*\) frames into spiral-0001.gif/\1/p' "$WORK/err")
+  gif_is_whole spiral-0001.gif "$frames" || return 1
+  gif_is_whole spiral-0002.gif
+}
+
+# Waits up to 5 s for standard error to hold a line matching $1.
+wait_for_line() {
+  for _ in $(seq 50); do
+    grep -q "$1" "$WORK/err" && return 0
+    sleep 0.1
+  done
+  echo "standard error never said '$1':"
+  cat "$WORK/err"
+  return 1
+}
+
+# The GIF $1 decodes, ends with the trailer and, if $2 is given, has $2
+# frames.
+gif_is_whole() {
+  local count
+  if [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" != 3b ]; then
+    echo "$1 does not end with the GIF trailer"
+    return 1
+  fi
+  count=$(identify "$1" 2>"$WORK/identify.txt" | wc -l)
+  if [ -s "$WORK/identify.txt" ] || [ "$count" -lt 2 ]; then
+    echo "$1: $count frames"
+    cat "$WORK/identify.txt"
+    return 1
+  fi
+  if [ -n "${2:-}" ] && [ "$count" != "$2" ]; then
+    echo "$1 has $count frames, the program said $2"
+    return 1
+  fi
+}
+
 # Up at the prompt beeps: one tone of about 150 ms and 800 Hz, here written
 # to a file by SDL's disk audio driver, 16-bit mono at 22050 Hz.
 up_beeps() {
@@ -368,6 +423,7 @@ check "the close button ends the animation" close_button_ends
 check "grab at scale 1 matches the screenshots" grab_matches_screenshot 1
 check "grab at scale 2 matches the screenshots" grab_matches_screenshot 2
 check "grab of the animation matches F12's screenshot" animation_matches_f12
+check "F9 starts and stops a recording" f9_records
 check "Up at the prompt beeps" up_beeps
 check "a key script drives the window" key_script_drives_the_window
 check "no display: Illegal function call" no_display_fails
