@@ -19,7 +19,9 @@ double Recording::Cap() const {
 }
 
 void Recording::OnFrame(const FrameView& frame) {
-  if (toggle_.exchange(false, std::memory_order_relaxed)) {
+  // A plain load first: the frame loop pays for no atomic write.
+  if (toggle_.load(std::memory_order_relaxed) &&
+      toggle_.exchange(false, std::memory_order_relaxed)) {
     if (recorder_.IsOpen()) {
       Stop();
       return;
@@ -54,7 +56,8 @@ void Recording::Stop() {
     std::fprintf(stderr, "spiral: recording cut after %lld frames: %s\n",
                  static_cast<long long>(frames), error.c_str());
   } else if (frames == 0) {
-    std::fprintf(stderr, "spiral: nothing recorded into %s: the program ended before its first frame\n",
+    std::fprintf(stderr,
+                 "spiral: nothing recorded into %s: the program ended before its first frame\n",
                  path.c_str());
   } else if (announce_) {
     std::fprintf(stderr, "spiral: recorded %lld frames into %s\n", static_cast<long long>(frames),

@@ -24,7 +24,8 @@ constexpr int kSourceColourBits = 6;
 struct ColourTable {
   explicit ColourTable(const Palette& palette) {
     for (int i = 0; i < kPaletteSize; ++i)
-      colours[i] = GifColorType{Expand6(palette[i].r), Expand6(palette[i].g), Expand6(palette[i].b)};
+      colours[i] =
+          GifColorType{Expand6(palette[i].r), Expand6(palette[i].g), Expand6(palette[i].b)};
     for (int i = kPaletteSize; i < kTableSize; ++i) colours[i] = GifColorType{0, 0, 0};
     map.ColorCount = kTableSize;
     map.BitsPerPixel = kBitsPerPixel;
@@ -187,8 +188,8 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
   control.TransparentColor = first ? NO_TRANSPARENT_COLOR : kUnchanged;
   GifByteType extension[4];
   const size_t extension_size = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size),
-                       extension) == GIF_ERROR) {
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size), extension) ==
+      GIF_ERROR) {
     gif_error_ = gif_->Error;
     return false;
   }

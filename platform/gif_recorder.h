@@ -75,10 +75,10 @@ class GifRecorder {
   std::string path_;
   bool header_written_ = false;
   bool discard_ = false;  // closing after a failure: giflib's output goes nowhere
-  int gif_error_ = 0;  // giflib's error code of the last failure, 0 if none
-  int os_error_ = 0;   // errno of the last failed write, 0 if none
+  int gif_error_ = 0;     // giflib's error code of the last failure, 0 if none
+  int os_error_ = 0;      // errno of the last failed write, 0 if none
   int64_t frames_ = 0;
-  int64_t good_size_ = 0;  // file size after the header or the last whole frame
+  int64_t good_size_ = 0;         // file size after the header or the last whole frame
   std::vector<uint8_t> pending_;  // giflib's output since the last flush
   Palette global_{};
   // The frame before, to find what changed.

@@ -39,9 +39,9 @@ constexpr int kPixels = kScreenWidth * kScreenHeight;
 // One frame of a GIF as a viewer shows it: the canvas after the frame is
 // drawn over the frames before, by index and by colour.
 struct ShownFrame {
-  std::vector<uint8_t> index;     // the index last drawn at each pixel
-  std::vector<Rgb8> colour;       // the colour shown at each pixel
-  std::vector<Rgb8> table;        // the frame's colour table, local or global
+  std::vector<uint8_t> index;  // the index last drawn at each pixel
+  std::vector<Rgb8> colour;    // the colour shown at each pixel
+  std::vector<Rgb8> table;     // the frame's colour table, local or global
   bool local_table = false;
   int left = 0, top = 0, width = 0, height = 0;
   int delay_cs = 0;
@@ -50,8 +50,8 @@ struct ShownFrame {
 // Decodes path with giflib and calls each_frame(k, frame) for k = 1, 2, ...
 // Returns the number of frames, or -1 with *error if the file is not a
 // whole, valid GIF of 640 x 480 frames.
-int DecodeGif(const std::string& path, const std::function<void(int, const ShownFrame&)>& each_frame,
-              std::string* error) {
+int DecodeGif(const std::string& path,
+              const std::function<void(int, const ShownFrame&)>& each_frame, std::string* error) {
   int code = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
   if (!gif) {
@@ -73,7 +73,8 @@ int DecodeGif(const std::string& path, const std::function<void(int, const Shown
       GraphicsControlBlock control{};
       control.TransparentColor = NO_TRANSPARENT_COLOR;
       DGifSavedExtensionToGCB(gif, k, &control);
-      const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+      const ColorMapObject* map =
+          image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
       EXPECT_NE(map, nullptr) << "frame " << k + 1;
       EXPECT_NE(control.DisposalMode, DISPOSE_BACKGROUND) << "frame " << k + 1;
       EXPECT_NE(control.DisposalMode, DISPOSE_PREVIOUS) << "frame " << k + 1;
@@ -131,8 +132,8 @@ void ExpectShows(const ShownFrame& frame, const IndexedImage& shot, bool skip_co
 
 IndexedImage Screenshot(const std::string& keys, int64_t frames) {
   const std::string png = TempPath(".png");
-  const RunResult run = RunSpiral({"--headless", "--keys", keys, "--frames",
-                                   std::to_string(frames), "--screenshot", png});
+  const RunResult run = RunSpiral(
+      {"--headless", "--keys", keys, "--frames", std::to_string(frames), "--screenshot", png});
   EXPECT_EQ(run.status, 0) << run.err;
   IndexedImage image;
   std::string error;
@@ -180,8 +181,9 @@ TEST(Record, FrameDelaysFollowTheCap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fps.empty() ? "no --fps" : c.fps[1]);
     const std::string gif = TempPath(".gif");
-    std::vector<std::string> args = {"--headless", "--keys", "3{Enter}", "--frames",
-                                     std::to_string(c.delays.size()), "--record", gif};
+    std::vector<std::string> args = {
+        "--headless", "--keys", "3{Enter}", "--frames", std::to_string(c.delays.size()),
+        "--record",   gif};
     args.insert(args.end(), c.fps.begin(), c.fps.end());
     const RunResult run = RunSpiral(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -197,8 +199,8 @@ TEST(Record, FrameDelaysFollowTheCap) {
 TEST(Record, CapsTheRateAtThirtyWithoutFps) {
   // Two timer periods pass before the first figures show.
   const std::string png = TempPath(".png"), gif = TempPath(".gif");
-  const RunResult run = RunSpiral({"--headless", "--keys", "5{Enter}{wait 2600}{F10}",
-                                   "--screenshot", png, "--record", gif});
+  const RunResult run = RunSpiral(
+      {"--headless", "--keys", "5{Enter}{wait 2600}{F10}", "--screenshot", png, "--record", gif});
   ASSERT_EQ(run.status, 0) << run.err;
   IndexedImage shot;
   std::string error;
@@ -208,7 +210,10 @@ TEST(Record, CapsTheRateAtThirtyWithoutFps) {
   // 30 frames a second is 29.66 a timer period; a busy machine may fall short.
   EXPECT_LE(std::stod(line.substr(4)), 30.0);
   std::string gif_error;
-  EXPECT_GT(DecodeGif(gif, [](int, const ShownFrame&) {}, &gif_error), 0) << gif_error;
+  EXPECT_GT(DecodeGif(
+                gif, [](int, const ShownFrame&) {}, &gif_error),
+            0)
+      << gif_error;
   std::remove(png.c_str());
   std::remove(gif.c_str());
 }
@@ -279,13 +284,13 @@ TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
       kLimit);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Count(run.err, "recording cut"), 1u) << run.err;
-  EXPECT_NE(run.err.find("cannot write " + gif + ": File too large"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("cannot write " + gif + ": File too large"), std::string::npos) << run.err;
   EXPECT_LE(FileSize(gif), static_cast<off_t>(kLimit));
   // What was written is a whole GIF, and its frames are the program's.
   std::string error;
   ShownFrame last;
-  const int frames = DecodeGif(gif, [&](int, const ShownFrame& frame) { last = frame; }, &error);
+  const int frames = DecodeGif(
+      gif, [&](int, const ShownFrame& frame) { last = frame; }, &error);
   ASSERT_GT(frames, 0) << error;
   EXPECT_LT(frames, 60);
   EXPECT_NE(run.err.find("after " + std::to_string(frames) + " frames"), std::string::npos)
@@ -316,7 +321,10 @@ TEST(Record, EndsWithAWholeGifByEveryPath) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string error;
-  EXPECT_GT(DecodeGif(gif, [](int, const ShownFrame&) {}, &error), 0) << error;
+  EXPECT_GT(DecodeGif(
+                gif, [](int, const ShownFrame&) {}, &error),
+            0)
+      << error;
   std::remove(gif.c_str());
 
   // A GIF needs a frame: a run that ends before its first leaves no file.
@@ -362,16 +370,16 @@ TEST_F(GifRecorderTest, EveryFrameShowsItsOwnColours) {
   Put(10, 10, 5);
   Put(600, 400, 5);
   Put(320, 240, 7);
-  Add();                     // 1: whole
+  Add();  // 1: whole
   palette[5] = Rgb6{63, 0, 0};
-  Add();                     // 2: only the palette: both attribute-5 pixels recoloured
+  Add();  // 2: only the palette: both attribute-5 pixels recoloured
   palette = first;
   Put(300, 200, 9);
-  Add();                     // 3: back to the first palette, one more pixel
-  Add();                     // 4: nothing changed
+  Add();  // 3: back to the first palette, one more pixel
+  Add();  // 4: nothing changed
   Put(639, 479, 3);
-  Put(0, 0, 0);              // unchanged value
-  Add();                     // 5: the bottom right corner
+  Put(0, 0, 0);  // unchanged value
+  Add();         // 5: the bottom right corner
   ASSERT_TRUE(recorder.Finish(&error)) << error;
   EXPECT_EQ(recorder.frames(), 5);
   EXPECT_EQ(recorder.bytes(), FileSize(path) - 1);  // the trailer
@@ -397,7 +405,8 @@ TEST_F(GifRecorderTest, EveryFrameShowsItsOwnColours) {
         const auto& [p, pal] = sent[k - 1];
         IndexedImage shot;
         shot.pixels = p;
-        for (const Rgb6& c : pal) shot.plte.push_back(Rgb8{Expand6(c.r), Expand6(c.g), Expand6(c.b)});
+        for (const Rgb6& c : pal)
+          shot.plte.push_back(Rgb8{Expand6(c.r), Expand6(c.g), Expand6(c.b)});
         ExpectShows(frame, shot, false);
       },
       &error);
@@ -421,11 +430,8 @@ TEST(GifFrameDelay, SpreadsTheHundredthsOverTheFrames) {
     double fps;
     std::vector<int> delays;
   } cases[] = {
-      {30, {3, 3, 4, 3, 3, 4}},
-      {25, {4, 4, 4, 4}},
-      {7.5, {13, 13, 14, 13, 13, 14}},
-      {60, {1, 2, 2, 1, 2, 2}},
-      {1, {100, 100}},
+      {30, {3, 3, 4, 3, 3, 4}}, {25, {4, 4, 4, 4}}, {7.5, {13, 13, 14, 13, 13, 14}},
+      {60, {1, 2, 2, 1, 2, 2}}, {1, {100, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fps);
