@@ -276,13 +276,20 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
-  // 400 points need some 6 KB a frame: 100 KB holds a dozen frames or so.
+  // 400 points take some 4 KB a frame: 100 KB holds about twenty of the sixty.
   constexpr rlim_t kLimit = 100000;
-  const std::string gif = TempPath(".gif");
-  const RunResult run = RunWithFileLimit(
-      {"--headless", "--keys", "400{Enter}", "--frames", "60", "--fps", "1000", "--record", gif},
-      kLimit);
+  const std::string gif = TempPath(".gif"), png = TempPath(".png");
+  const RunResult run = RunWithFileLimit({"--headless", "--keys", "400{Enter}", "--frames", "60",
+                                          "--fps", "1000", "--record", gif, "--screenshot", png},
+                                         kLimit);
   EXPECT_EQ(run.status, 0) << run.err;
+  // The run went on to its sixtieth frame.
+  IndexedImage end;
+  std::string png_error;
+  ASSERT_TRUE(ReadPng(png, &end, &png_error)) << png_error;
+  std::remove(png.c_str());
+  const IndexedImage sixtieth = Screenshot("400{Enter}", 60);
+  EXPECT_EQ(end.pixels, sixtieth.pixels);
   EXPECT_EQ(Count(run.err, "recording cut"), 1u) << run.err;
   EXPECT_NE(run.err.find("cannot write " + gif + ": File too large"), std::string::npos) << run.err;
   EXPECT_LE(FileSize(gif), static_cast<off_t>(kLimit));
