@@ -121,7 +121,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   gif_error_ = os_error_ = 0;
   discard_ = false;
   frames_ = 0;
-  good_size_ = 0;
+  good_size_ = written_ = 0;
   pending_.clear();
   previous_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   line_.resize(kScreenWidth);
@@ -145,6 +145,7 @@ bool GifRecorder::Flush() {
       return false;
     }
     done += static_cast<size_t>(n);
+    written_ += n;
   }
   pending_.clear();
   return true;
@@ -170,7 +171,7 @@ bool GifRecorder::WriteHeader(const Palette& palette) {
   }
   if (!Flush()) return false;
   header_written_ = true;
-  good_size_ = lseek(fd_, 0, SEEK_CUR);
+  good_size_ = written_;
   return true;
 }
 
@@ -216,7 +217,7 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
     }
   }
   if (!Flush()) return false;
-  good_size_ = lseek(fd_, 0, SEEK_CUR);
+  good_size_ = written_;
   ++frames_;
   std::memcpy(previous_.data(), frame.pixels, previous_.size());
   previous_palette_ = palette;
@@ -254,8 +255,13 @@ void GifRecorder::Abandon() {
 }
 
 void GifRecorder::Discard() {
-  struct stat st {};
-  const bool plain = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  // Only the plain file this recorder wrote goes: not a device, and not what
+  // a symbolic link such as /dev/stdout names.
+  struct stat opened {
+  }, named{};
+  const bool plain = fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                     lstat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                     named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
   close(fd_);
   fd_ = -1;
   if (plain) unlink(path_.c_str());

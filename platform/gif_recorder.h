@@ -31,14 +31,17 @@ class GifRecorder {
   // stored whole; each later frame stores only the rectangle whose colours
   // changed since the frame before (1 x 1 if none did), with a local colour
   // table where its palette differs from the global one. Each palette entry
-  // v is expanded to 8 bits as round(v * 255 / 63).
+  // v is expanded to 8 bits as round(v * 255 / 63). The tables have 32
+  // entries: the 16 of the palette, then index 16, transparent, for the
+  // pixels of the rectangle that keep their colour (the rest are unused).
   //
   // If writing fails, returns false with the reason in *error and closes the
   // file, cut back to the last whole frame and ended with the trailer, so
   // that it stays a valid GIF of the frames written before.
   //
   // A GIF needs a frame: a recording that ends before its first one leaves
-  // no file (a plain file is removed; a device such as /dev/null is left).
+  // no file (a plain file is removed; a device, or a file named through a
+  // symbolic link, is left as it is, empty).
   bool AddFrame(const FrameView& frame, int delay_cs, std::string* error);
 
   // Writes the trailer and closes the file. False, with the reason, if the
@@ -78,6 +81,7 @@ class GifRecorder {
   int gif_error_ = 0;     // giflib's error code of the last failure, 0 if none
   int os_error_ = 0;      // errno of the last failed write, 0 if none
   int64_t frames_ = 0;
+  int64_t written_ = 0;           // bytes written to the file
   int64_t good_size_ = 0;         // file size after the header or the last whole frame
   std::vector<uint8_t> pending_;  // giflib's output since the last flush
   Palette global_{};
