@@ -9,7 +9,7 @@ Recording::Recording(double fps, std::function<std::string()> next_name)
     : fps_(fps), next_name_(std::move(next_name)) {}
 
 bool Recording::Open(const std::string& path, std::string* error) {
-  announce_ = false;
+  started_by_key_ = false;
   return recorder_.Open(path, error);
 }
 
@@ -23,7 +23,7 @@ void Recording::OnFrame(const FrameView& frame) {
   if (toggle_.load(std::memory_order_relaxed) &&
       toggle_.exchange(false, std::memory_order_relaxed)) {
     if (recorder_.IsOpen()) {
-      Stop();
+      Stop(true);
       return;
     }
     const std::string path = next_name_ ? next_name_() : std::string();
@@ -36,7 +36,7 @@ void Recording::OnFrame(const FrameView& frame) {
       std::fprintf(stderr, "spiral: %s\n", error.c_str());
       return;
     }
-    announce_ = true;
+    started_by_key_ = true;
     std::fprintf(stderr, "spiral: recording %s (F9 stops)\n", path.c_str());
   }
   if (!recorder_.IsOpen()) return;
@@ -48,7 +48,7 @@ void Recording::OnFrame(const FrameView& frame) {
   }
 }
 
-void Recording::Stop() {
+void Recording::Stop(bool announce) {
   const std::string path = recorder_.path();
   const int64_t frames = recorder_.frames();
   std::string error;
@@ -59,15 +59,15 @@ void Recording::Stop() {
     std::fprintf(stderr,
                  "spiral: nothing recorded into %s: the program ended before its first frame\n",
                  path.c_str());
-  } else if (announce_) {
+  } else if (announce) {
     std::fprintf(stderr, "spiral: recorded %lld frames into %s\n", static_cast<long long>(frames),
                  path.c_str());
   }
-  announce_ = false;
+  started_by_key_ = false;
 }
 
 void Recording::Finish() {
-  if (recorder_.IsOpen()) Stop();
+  if (recorder_.IsOpen()) Stop(started_by_key_);
 }
 
 }  // namespace spiral

@@ -41,16 +41,15 @@ class Recording {
   // At the program's end, by whatever path: ends the file.
   void Finish();
 
-  bool active() const { return recorder_.IsOpen(); }
-
  private:
-  void Stop();
+  // Ends the file; says where it went if announce.
+  void Stop(bool announce);
 
   double fps_;
   std::function<std::string()> next_name_;
   std::atomic<bool> toggle_{false};
   GifRecorder recorder_;
-  bool announce_ = false;  // an F9 recording says where it went
+  bool started_by_key_ = false;  // F9's recordings say where they went
 };
 
 }  // namespace spiral

@@ -268,7 +268,7 @@ animation_matches_f12() {
 # still running when the program ends is finished as well. Each is a whole
 # GIF (it ends with the trailer) of as many frames as the program said.
 f9_records() {
-  local frames
+  local frames gif
   rm -f spiral-*.gif
   start --scale 1 || return 1
   xdotool type --delay 30 '400' && xdotool key Return || return 1
@@ -283,9 +283,15 @@ f9_records() {
   sleep 0.5
   xdotool key F10 || return 1
   expect_exit 0 10 || return 1
-  frames=$(sed -n 's/.*recorded \([0-9]*\) frames into spiral-0001.gif/\1/p' "$WORK/err")
-  gif_is_whole spiral-0001.gif "$frames" || return 1
-  gif_is_whole spiral-0002.gif
+  for gif in spiral-0001.gif spiral-0002.gif; do
+    frames=$(sed -n "s/.*recorded \\([0-9]*\\) frames into $gif/\\1/p" "$WORK/err")
+    if [ -z "$frames" ]; then
+      echo "standard error never said how many frames went into $gif:"
+      cat "$WORK/err"
+      return 1
+    fi
+    gif_is_whole "$gif" "$frames" || return 1
+  done
 }
 
 # Waits up to 5 s for standard error to hold a line matching $1.
