@@ -22,6 +22,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/waiter.h"
+#include "platform/window_icon.h"
 
 namespace spiral {
 namespace {
@@ -81,6 +82,18 @@ void Quietly(Fn fn) {
   }
   if (null >= 0) close(null);
   if (saved >= 0) close(saved);
+}
+
+// The window shows the program's own icon. SDL copies the pixels; the
+// surface only borrows them for the call.
+void SetIcon(SDL_Window* window) {
+  const IconImage icon = WindowIcon();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.width, icon.height,
+                                         32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
 }  // namespace
@@ -268,6 +281,12 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // that loading a GL driver takes. SDL_RENDER_DRIVER still picks another.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // The window's class (X11) or application id (Wayland) is the one the
+  // desktop entry names as its StartupWMClass, so that the desktop groups
+  // the window under its launcher and icon; SDL would otherwise take the
+  // executable's file name. A class the user sets is kept.
+  setenv("SDL_VIDEO_X11_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
   // The video drivers that fail to find their display say so on standard
   // error too; one line of our own says it instead.
   int init = -1;
@@ -302,6 +321,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
                                 kScreenWidth * scale, kScreenHeight * scale, flags));
   // No vsync: presents are paced by the hand-overs, and renderers that do
   // not know the refresh rate fail when asked for it.
+  if (window) SetIcon(window.get());
   if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
   if (window && !renderer)
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));

@@ -1,0 +1,170 @@
+// make_icons: makes the program's icons from one of its own frames.
+//
+//   make_icons FRAME.png X Y SIZE OUT_DIR WINDOW_ICON.cpp
+//
+// FRAME.png is a screenshot the program saved itself (--screenshot). The
+// square of SIZE pixels at X, Y (from the top left) is scaled down to the
+// icon sizes of the desktop's hicolor theme and written as OUT_DIR/48.png,
+// 128.png and 256.png; WINDOW_ICON.cpp holds the 48 x 48 pixels for the
+// window (platform/window_icon.h).
+//
+// The screen's black background becomes transparent. Each icon pixel is the
+// area average of the frame pixels it covers, colour weighted by coverage,
+// so that the thin rings of the dots shrink into soft dots instead of
+// vanishing as they would if pixels were merely picked; its opacity is that
+// coverage, raised so that a ring which fills part of an icon pixel still
+// shows.
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::array<int, 3> kSizes = {48, 128, 256};
+constexpr int kWindowIconSize = 48;
+// Opacity is coverage times this, at most 1.
+constexpr double kCoverageGain = 2.5;
+
+struct Rgba {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // rows top-down, R G B A
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "make_icons: %s\n", message.c_str());
+  return 1;
+}
+
+bool ReadPng(const char* path, Rgba* out, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path)) {
+    *error = std::string(path) + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  out->pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr)) {
+    *error = std::string(path) + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const std::string& path, const Rgba& icon, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(icon.width);
+  image.height = static_cast<png_uint_32>(icon.height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, icon.pixels.data(), 0, nullptr)) {
+    *error = path + ": " + image.message;
+    return false;
+  }
+  return true;
+}
+
+// How much of source pixel s (of n source pixels over m target pixels)
+// falls into target pixel t, as a fraction of the source pixel.
+double Overlap(int s, int t, int n, int m) {
+  const double lo = std::max(static_cast<double>(s), static_cast<double>(t) * n / m);
+  const double hi = std::min(static_cast<double>(s + 1), static_cast<double>(t + 1) * n / m);
+  return std::max(0.0, hi - lo);
+}
+
+Rgba Scale(const Rgba& frame, int x0, int y0, int size, int target) {
+  Rgba icon;
+  icon.width = icon.height = target;
+  icon.pixels.resize(static_cast<size_t>(target) * target * 4);
+  const double step = static_cast<double>(size) / target;
+  for (int ty = 0; ty < target; ++ty) {
+    for (int tx = 0; tx < target; ++tx) {
+      double cover = 0, r = 0, g = 0, b = 0;
+      const int sy0 = static_cast<int>(std::floor(ty * step));
+      const int sx0 = static_cast<int>(std::floor(tx * step));
+      const int sy1 = std::min(size, static_cast<int>(std::ceil((ty + 1) * step)));
+      const int sx1 = std::min(size, static_cast<int>(std::ceil((tx + 1) * step)));
+      for (int sy = sy0; sy < sy1; ++sy) {
+        const double wy = Overlap(sy, ty, size, target);
+        for (int sx = sx0; sx < sx1; ++sx) {
+          const double w = wy * Overlap(sx, tx, size, target);
+          const uint8_t* p =
+              &frame.pixels[(static_cast<size_t>(y0 + sy) * frame.width + x0 + sx) * 4];
+          if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;  // background
+          cover += w;
+          r += w * p[0];
+          g += w * p[1];
+          b += w * p[2];
+        }
+      }
+      uint8_t* q = &icon.pixels[(static_cast<size_t>(ty) * target + tx) * 4];
+      if (cover <= 0) continue;  // stays transparent black
+      q[0] = static_cast<uint8_t>(std::lround(r / cover));
+      q[1] = static_cast<uint8_t>(std::lround(g / cover));
+      q[2] = static_cast<uint8_t>(std::lround(b / cover));
+      const double area = step * step;
+      q[3] = static_cast<uint8_t>(std::lround(255 * std::min(1.0, kCoverageGain * cover / area)));
+    }
+  }
+  return icon;
+}
+
+bool WriteWindowIcon(const std::string& path, const Rgba& icon) {
+  std::ofstream out(path, std::ios::binary);
+  out << "// Made by make_icons from a frame of the program's own: the window's icon.\n"
+         "#include \"platform/window_icon.h\"\n\n"
+         "namespace spiral {\n"
+         "namespace {\n\n"
+         "const uint8_t kPixels["
+      << icon.pixels.size() << "] = {";
+  for (size_t i = 0; i < icon.pixels.size(); ++i) {
+    if (i % 16 == 0) out << "\n   ";
+    out << ' ' << static_cast<int>(icon.pixels[i]) << ',';
+  }
+  out << "\n};\n\n"
+         "}  // namespace\n\n"
+         "IconImage WindowIcon() {\n"
+         "  return IconImage{"
+      << icon.width << ", " << icon.height
+      << ", kPixels};\n"
+         "}\n\n"
+         "}  // namespace spiral\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) return Fail("usage: make_icons FRAME.png X Y SIZE OUT_DIR WINDOW_ICON.cpp");
+  Rgba frame;
+  std::string error;
+  if (!ReadPng(argv[1], &frame, &error)) return Fail(error);
+  const int x0 = std::atoi(argv[2]);
+  const int y0 = std::atoi(argv[3]);
+  const int size = std::atoi(argv[4]);
+  if (x0 < 0 || y0 < 0 || size <= 0 || x0 + size > frame.width || y0 + size > frame.height)
+    return Fail("the square lies outside the frame");
+  const std::string out_dir = argv[5];
+  for (int target : kSizes) {
+    const Rgba icon = Scale(frame, x0, y0, size, target);
+    if (!WritePng(out_dir + "/" + std::to_string(target) + ".png", icon, &error))
+      return Fail(error);
+    if (target == kWindowIconSize && !WriteWindowIcon(argv[6], icon))
+      return Fail(std::string("cannot write ") + argv[6]);
+  }
+  return 0;
+}
