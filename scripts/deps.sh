@@ -7,7 +7,9 @@ set -euo pipefail
 usage() { echo "usage: scripts/deps.sh [--test]" >&2; exit 2; }
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          console-setup-linux libgtest-dev libbenchmark-dev)
+          console-setup-linux libgtest-dev libbenchmark-dev
+          # The Debian package's dependencies (dpkg-shlibdeps).
+          dpkg-dev)
 # --record: the animated GIF encoder.
 packages+=(libgif-dev)
 test_packages=(
@@ -15,6 +17,8 @@ test_packages=(
   xvfb xdotool imagemagick libx11-dev python3
   # The format check.
   clang-format
+  # The install test: the validators of what is installed, and lintian.
+  desktop-file-utils appstream man-db lintian
 )
 
 for arg in "$@"; do
