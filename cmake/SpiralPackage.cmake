@@ -30,6 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SPIRAL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 
-# The program moves from bin/ to games/.
+# The program moves from bin/ to games/ and loses the compiler's notes.
+set(CPACK_SPIRAL_STRIP "${CMAKE_STRIP}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/SpiralPackageGames.cmake")
 include(CPack)
