@@ -5,8 +5,9 @@
 // FRAME.png is a screenshot the program saved itself (--screenshot). The
 // square of SIZE pixels at X, Y (from the top left) is scaled down to the
 // icon sizes of the desktop's hicolor theme and written as OUT_DIR/48.png,
-// 128.png and 256.png; WINDOW_ICON.cpp holds the 48 x 48 pixels for the
-// window (platform/window_icon.h).
+// 128.png and 256.png; OUT_DIR/scalable.svg is the same square drawn with
+// circles, the frame's dots found again (MakeSvg); WINDOW_ICON.cpp holds the
+// 48 x 48 pixels for the window (platform/window_icon.h).
 //
 // The screen's black background becomes transparent. Each icon pixel is the
 // area average of the frame pixels it covers, colour weighted by coverage,
@@ -24,8 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "services/circles.h"
 
 namespace {
 
@@ -146,6 +151,64 @@ bool WriteWindowIcon(const std::string& path, const Rgba& icon) {
   return static_cast<bool>(out);
 }
 
+// The SVG: the frame's dots found again as circles. The program draws every
+// dot as a midpoint circle of radius 0 to 4 (services/circles.h), so each
+// pixel of the square is covered by the largest circles whose pixels are all
+// of its colour, largest first, and what no larger circle explains is a dot
+// of radius 0. Every ring drawn is of the colour the frame shows there, and
+// together they cover every lit pixel of the square.
+std::string MakeSvg(const Rgba& frame, int x0, int y0, int size) {
+  auto colour = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= size || y >= size) return 0;
+    const uint8_t* p = &frame.pixels[(static_cast<size_t>(y0 + y) * frame.width + x0 + x) * 4];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  };
+  std::vector<bool> covered(static_cast<size_t>(size) * size);
+  struct Circle {
+    int x, y, r;
+  };
+  std::map<uint32_t, std::vector<Circle>> by_colour;
+  for (int r = spiral::circles::kStampedRadius; r >= 0; --r) {
+    const spiral::circles::CircleTable& t = spiral::circles::kCircles;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const uint32_t c = colour(x + t.dx[r][0], y + t.dy[r][0]);
+        if (c == 0) continue;
+        bool all = true, adds = false;
+        for (int i = 0; i < t.count[r] && all; ++i) {
+          const int px = x + t.dx[r][i], py = y + t.dy[r][i];
+          all = colour(px, py) == c;
+          if (all && !covered[static_cast<size_t>(py) * size + px]) adds = true;
+        }
+        if (!all || !adds) continue;
+        for (int i = 0; i < t.count[r]; ++i)
+          covered[static_cast<size_t>(y + t.dy[r][i]) * size + x + t.dx[r][i]] = true;
+        by_colour[c].push_back(Circle{x, y, r});
+      }
+    }
+  }
+  std::ostringstream svg;
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<!-- Made by make_icons from a frame of the program's own. -->\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 "
+      << size << ' ' << size << "\">\n";
+  char hex[8];
+  for (const auto& [c, list] : by_colour) {
+    std::snprintf(hex, sizeof hex, "#%06x", c);
+    // Rings centred on their pixels' centres; dots of radius 0 as the one
+    // pixel they are.
+    svg << "<g fill=\"none\" stroke=\"" << hex << "\" transform=\"translate(.5 .5)\">";
+    for (const Circle& k : list)
+      if (k.r > 0) svg << "<circle cx=\"" << k.x << "\" cy=\"" << k.y << "\" r=\"" << k.r << "\"/>";
+    svg << "</g>\n<path fill=\"" << hex << "\" d=\"";
+    for (const Circle& k : list)
+      if (k.r == 0) svg << 'M' << k.x << ' ' << k.y << "h1v1h-1z";
+    svg << "\"/>\n";
+  }
+  svg << "</svg>\n";
+  return svg.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +229,9 @@ int main(int argc, char** argv) {
     if (target == kWindowIconSize && !WriteWindowIcon(argv[6], icon))
       return Fail(std::string("cannot write ") + argv[6]);
   }
+  std::ofstream svg(out_dir + "/scalable.svg", std::ios::binary);
+  svg << MakeSvg(frame, x0, y0, size);
+  svg.close();
+  if (!svg) return Fail("cannot write " + out_dir + "/scalable.svg");
   return 0;
 }

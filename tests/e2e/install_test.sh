@@ -8,7 +8,7 @@
 #   install_test.sh SOURCE_DIR BUILD_DIR APP_ID WM_PROPS
 #
 # Needs the Debian packages desktop-file-utils, appstream, man-db, dpkg-dev,
-# lintian, imagemagick, xvfb and xdotool.
+# lintian, imagemagick, xvfb, xdotool and python3.
 set -u
 
 SRC=${1:?usage: install_test.sh SOURCE_DIR BUILD_DIR APP_ID WM_PROPS}
@@ -17,7 +17,7 @@ ID=${3:?usage: install_test.sh SOURCE_DIR BUILD_DIR APP_ID WM_PROPS}
 WM_PROPS=${4:?usage: install_test.sh SOURCE_DIR BUILD_DIR APP_ID WM_PROPS}
 
 for tool in desktop-file-validate appstreamcli man dpkg-shlibdeps lintian identify compare \
-  Xvfb xdotool; do
+  Xvfb xdotool python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "install_test: '$tool' is missing; run scripts/deps.sh --test" >&2
     exit 1
@@ -65,6 +65,7 @@ share/doc/spiral/copyright
 share/icons/hicolor/128x128/apps/$ID.png
 share/icons/hicolor/256x256/apps/$ID.png
 share/icons/hicolor/48x48/apps/$ID.png
+share/icons/hicolor/scalable/apps/$ID.svg
 share/man/man6/spiral.6.gz
 share/metainfo/$ID.metainfo.xml"
 installed=$(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -108,6 +109,13 @@ for size in 48 128 256; do
   got=$(identify -format '%w %h' "$icon" 2>&1)
   [ "$got" = "$size $size" ] || fail "the $size-pixel icon is $got"
 done
+python3 -c '
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
+assert len(root.findall(".//{http://www.w3.org/2000/svg}circle")) > 100
+' "$PREFIX/share/icons/hicolor/scalable/apps/$ID.svg" >"$WORK/out" 2>&1 ||
+  { cat "$WORK/out"; fail "the scalable icon is not an SVG of circles"; }
 # The icons are made from a frame of the program's own; it still draws it.
 "$SPIRAL" --headless --keys '400{Enter}' --frames 1500 --screenshot "$WORK/frame.png" ||
   fail "the frame run: status $?"
