@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/recording.h"
 #include "app/spiral.h"
 #include "platform/backend_factory.h"
 #include "platform/key_script.h"
+#include "services/runtime.h"
+#if SPIRAL_WITH_WEB
+#include "platform/pumped_clock.h"
+#include "platform/web_backend.h"
+#else
+#include "app/recording.h"
 #include "platform/screenshot.h"
 #include "platform/signals.h"
 #include "platform/thread_clock.h"
-#include "services/runtime.h"
+#endif
 
 namespace spiral {
 namespace {
 
-int Run(const Options& options, Recording& recording) {
-  const std::unique_ptr<Backend> backend =
-      MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
-  ThreadClock clock;
-  Runtime rt(*backend, clock, [&recording] { recording.RequestToggle(); });
-
-  // Keys from a script, if any. A backend without keys of its own has no
-  // other source, so once the script is done no key can come.
-  const bool own_keys = backend->HasKeys();
+// Keys from a script, if any. A backend without keys of its own has no
+// other source, so once the script is done no key can come.
+std::unique_ptr<KeyScriptPlayer> PlayKeys(const Options& options, Backend& backend, Runtime& rt) {
+  const bool own_keys = backend.HasKeys();
   std::unique_ptr<KeyScriptPlayer> player;
   if (options.keys) {
     player = std::make_unique<KeyScriptPlayer>(*options.keys, rt.keyboard, [&rt, own_keys] {
@@ -37,6 +37,55 @@ int Run(const Options& options, Recording& recording) {
   } else if (!own_keys) {
     rt.keyboard.SetInputEnded();
   }
+  return player;
+}
+
+#if SPIRAL_WITH_WEB
+
+// The program in a web page: keys from the page and from the address's
+// script, the frame cap from the page's control, and the end shown on the
+// page. A page has no signals, files or recordings.
+int RunInPage(const Options& options) {
+  const std::unique_ptr<Backend> backend =
+      MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
+  PumpedClock clock;
+  Runtime rt(*backend, clock);
+  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt);
+
+  ProgramEnd end;
+  std::unique_ptr<Spiral> app;
+  try {
+    SpiralOptions spiral_options{options.frames, options.fps};
+    spiral_options.frame_done = [&rt] { rt.FrameDone(); };
+    app = std::make_unique<Spiral>(rt, std::move(spiral_options));
+    SetPageFrameSource([a = app.get()] { return a->frames_begun(); });
+    SetPageFrameCapSink([a = app.get()](double fps) { a->SetMaxFps(fps); });
+    app->Run();
+  } catch (const ProgramEnd& e) {
+    end = e;
+  }
+  player.reset();
+  rt.screen.LeaveGraphicsMode();
+  if (!end.message.empty()) std::fprintf(stderr, "spiral: %s\n", end.message.c_str());
+  // A frame limit ends between frames; anything else ends inside the frame
+  // under way, which is not done.
+  int64_t frames_done = app ? app->frames_begun() : 0;
+  if (frames_done > 0 && !(options.frames && frames_done == *options.frames)) --frames_done;
+  SetPageFrameSource(nullptr);
+  SetPageFrameCapSink(nullptr);
+  ReportPageEnd(end.status, frames_done);
+  return end.status;
+}
+
+#else
+
+int Run(const Options& options, Recording& recording) {
+  const std::unique_ptr<Backend> backend =
+      MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
+  ThreadClock clock;
+  Runtime rt(*backend, clock, [&recording] { recording.RequestToggle(); });
+
+  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt);
   SignalWatcher signals([&rt] { rt.RequestQuit(); });
 
   ProgramEnd end;
@@ -68,17 +117,24 @@ int Run(const Options& options, Recording& recording) {
   return end.status;
 }
 
+#endif
+
 }  // namespace
 }  // namespace spiral
 
 int main(int argc, char** argv) {
   using namespace spiral;
+#if !SPIRAL_WITH_WEB
   SignalWatcher::BlockTerminationSignals();
+#endif
   std::string error;
   const std::optional<Options> options =
       ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) {
     std::fprintf(stderr, "spiral: %s\n%s", error.c_str(), Usage().c_str());
+#if SPIRAL_WITH_WEB
+    ReportPageEnd(kExitUsage, 0);
+#endif
     return kExitUsage;
   }
   if (options->help) {
@@ -89,6 +145,9 @@ int main(int argc, char** argv) {
     std::printf("spiral %s\n", SPIRAL_VERSION);
     return kExitNormal;
   }
+#if SPIRAL_WITH_WEB
+  return RunInPage(*options);
+#else
   // A recording's file is created before anything starts.
   Recording recording(options->fps, [] { return NextNumberedName("", "gif"); });
   if (!options->record.empty() && !recording.Open(options->record, &error)) {
@@ -96,4 +155,5 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   return Run(*options, recording);
+#endif
 }

@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace spiral {
 namespace {
@@ -16,9 +19,22 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
 
 bool ParsePositive(const std::string& s, double* out) {
   double v = 0;
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || !(v > 0) || !std::isfinite(v))
     return false;
+#else
+  // A C++ library without from_chars for doubles (the web page's): strtod,
+  // held to what from_chars takes, a plain decimal number with no blank,
+  // sign or hexadecimal prefix before it, and refused when out of range.
+  if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.') ||
+      s.find_first_of("xX") != std::string::npos)
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || end != s.c_str() + s.size() || !(v > 0) || !std::isfinite(v)) return false;
+#endif
   *out = v;
   return true;
 }

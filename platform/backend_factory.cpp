@@ -5,12 +5,17 @@
 #if defined(SPIRAL_WITH_SDL)
 #include "platform/sdl_backend.h"
 #endif
+#if defined(SPIRAL_WITH_WEB)
+#include "platform/web_backend.h"
+#endif
 
 namespace spiral {
 std::unique_ptr<Backend> MakeBackend(const BackendConfig& config) {
   if (config.headless) return std::make_unique<HeadlessBackend>();
 #if defined(SPIRAL_WITH_SDL)
   return std::make_unique<SdlBackend>(SdlConfig{config.scale, config.fullscreen});
+#elif defined(SPIRAL_WITH_WEB)
+  return std::make_unique<WebBackend>();
 #else
   return std::make_unique<NoDisplayBackend>();
 #endif

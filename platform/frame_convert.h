@@ -1,4 +1,4 @@
-// A frame as 32-bit ARGB pixels: each attribute through its palette entry.
+// A frame as 32-bit pixels: each attribute through its palette entry.
 #pragma once
 
 #include <array>
@@ -21,10 +21,23 @@ inline std::array<uint32_t, kPaletteSize> ArgbColours(const Palette& palette) {
   return colours;
 }
 
-// Writes the frame's 640 x 480 pixels as ARGB rows pitch_bytes apart. Two
-// pixels are looked up at once, in a table of the 256 pairs of attributes.
-inline void ExpandFrame(const FrameView& frame, void* dst, int pitch_bytes) {
-  const std::array<uint32_t, kPaletteSize> colours = ArgbColours(*frame.palette);
+// The colour of each attribute as the bytes red, green, blue and alpha
+// (opaque) in memory, as a canvas takes them.
+inline std::array<uint32_t, kPaletteSize> RgbaColours(const Palette& palette) {
+  std::array<uint32_t, kPaletteSize> colours;
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const Rgb6& c = palette[i];
+    const uint8_t bytes[4] = {Expand6(c.r), Expand6(c.g), Expand6(c.b), 0xff};
+    std::memcpy(&colours[i], bytes, sizeof bytes);
+  }
+  return colours;
+}
+
+// Writes the frame's 640 x 480 pixels, each the 32-bit value colours gives
+// its attribute, in rows pitch_bytes apart. Two pixels are looked up at
+// once, in a table of the 256 pairs of attributes.
+inline void ExpandFrameWith(const std::array<uint32_t, kPaletteSize>& colours,
+                            const FrameView& frame, void* dst, int pitch_bytes) {
   uint64_t pairs[256];
   for (int hi = 0; hi < kPaletteSize; ++hi)
     for (int lo = 0; lo < kPaletteSize; ++lo)
@@ -37,6 +50,11 @@ inline void ExpandFrame(const FrameView& frame, void* dst, int pitch_bytes) {
       std::memcpy(row + x * 4, &two, sizeof two);  // little-endian: the left pixel first
     }
   }
+}
+
+// The frame as ARGB pixels, for a window.
+inline void ExpandFrame(const FrameView& frame, void* dst, int pitch_bytes) {
+  ExpandFrameWith(ArgbColours(*frame.palette), frame, dst, pitch_bytes);
 }
 
 }  // namespace spiral

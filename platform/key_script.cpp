@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace spiral {
 namespace {
@@ -157,6 +158,37 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
   return steps;
 }
 
+#if SPIRAL_NO_THREADS
+
+KeyScriptPlayer::~KeyScriptPlayer() {
+  RemovePump(this);
+}
+
+void KeyScriptPlayer::Start() {
+  if (started_) return;
+  started_ = true;
+  due_ns_ = PumpNowNs();
+  AddPump(this);
+  RunPump(due_ns_);
+}
+
+int64_t KeyScriptPlayer::RunPump(int64_t now_ns) {
+  constexpr int64_t kMs = 1000000;
+  while (next_ < steps_.size()) {
+    const ScriptStep& step = steps_[next_];
+    const int64_t due = due_ns_ + (step.wait_ms > 0 ? step.wait_ms : 1) * kMs;
+    if (due > now_ns) return due;
+    due_ns_ = due;
+    ++next_;
+    if (step.wait_ms == 0) sink_.OnKeyPress(step.press);
+  }
+  RemovePump(this);
+  if (on_done_) std::exchange(on_done_, nullptr)();  // once
+  return kNever;
+}
+
+#else
+
 KeyScriptPlayer::~KeyScriptPlayer() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -186,5 +218,7 @@ void KeyScriptPlayer::Run() {
   lock.unlock();
   if (on_done_) on_done_();
 }
+
+#endif
 
 }  // namespace spiral

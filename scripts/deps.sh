@@ -2,9 +2,10 @@
 # Installs the Debian packages spiral needs that are missing.
 #   scripts/deps.sh          to build and run
 #   scripts/deps.sh --test   to build and run every test as well
+#   scripts/deps.sh --web    to build the web page (scripts/web.sh)
 set -euo pipefail
 
-usage() { echo "usage: scripts/deps.sh [--test]" >&2; exit 2; }
+usage() { echo "usage: scripts/deps.sh [--test] [--web]" >&2; exit 2; }
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
           console-setup-linux libgtest-dev libbenchmark-dev
@@ -20,10 +21,15 @@ test_packages=(
   # The install test: the validators of what is installed, and lintian.
   desktop-file-utils appstream man-db lintian
 )
+# The web page: emscripten builds it, and its browser test drives Debian's
+# Chromium from Node.js (the test's modules: tests/web/package-lock.json).
+web_packages=(emscripten nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
 
 for arg in "$@"; do
   case "$arg" in
-    --test) packages+=("${test_packages[@]}") ;;
+    --test) packages+=("${test_packages[@]}" "${web_packages[@]}" chromium) ;;
+    --web) packages+=("${web_packages[@]}") ;;
     *) echo "scripts/deps.sh: unknown argument '$arg'" >&2; usage ;;
   esac
 done

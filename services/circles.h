@@ -2,9 +2,9 @@
 // compile time, and the direct stores of a small circle wholly on the screen.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/frame.h"
@@ -105,7 +105,9 @@ inline void Stamp(uint8_t* centre, int r, uint8_t a) {
 // them): when the low 10 bits of a's significand are clear, a * k is exact,
 // and so is its quotient by k.
 inline bool ScaleIsIdentity(double a) {
-  return (std::bit_cast<uint64_t>(a) & 0x3FF) == 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  return (bits & 0x3FF) == 0;
 }
 
 }  // namespace circles

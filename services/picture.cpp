@@ -1,10 +1,10 @@
 #include "services/picture.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,8 @@ struct Decimal {
 // m x 2^e with an integer m below 2^24, so it is the integer m x 2^e when
 // e >= 0, and m x 5^-e with -e decimal places when e < 0: always finite.
 Decimal ExactDecimal(float magnitude) {
-  const uint32_t bits = std::bit_cast<uint32_t>(magnitude);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
   const int exponent_field = static_cast<int>((bits >> 23) & 0xFF);
   uint64_t m = bits & 0x7FFFFF;
   int e = -149;  // subnormals

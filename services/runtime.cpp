@@ -1,5 +1,6 @@
 #include "services/runtime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +42,26 @@ void Runtime::EnterGraphicsMode() {
   if (!why.empty()) std::fprintf(stderr, "spiral: no display: %s\n", why.c_str());
   program.IllegalFunctionCall();
 }
+
+#if SPIRAL_NO_THREADS
+void Runtime::PollBackend() {
+  events.Raise(kActivityHost);
+  // Frames vary from nanoseconds (no points) to tens of microseconds: the
+  // count between polls doubles or halves until polls come about once a
+  // millisecond.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  const int64_t elapsed = now - last_poll_ns_;
+  last_poll_ns_ = now;
+  if (elapsed < 500000 && frames_between_polls_ < (1u << 24)) {
+    frames_between_polls_ *= 2;
+  } else if (elapsed > 2000000 && frames_between_polls_ > 1) {
+    frames_between_polls_ /= 2;
+  }
+  frames_to_poll_ = frames_between_polls_;
+}
+#endif
 
 void Runtime::RequestQuit() {
   events.RequestQuit();

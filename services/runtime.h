@@ -1,6 +1,7 @@
 // The services the animation runs on, wired to one backend.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/backend.h"
@@ -29,6 +30,18 @@ class Runtime {
   void RequestQuit();
   Backend& backend() { return backend_; }
 
+#if SPIRAL_NO_THREADS
+  // In a build without threads (a web page) no clock or window thread can
+  // raise the backend's attention while frames run, so the frame loop calls
+  // this after each frame, and about once a millisecond, counted in frames,
+  // it does: the next event check then calls the backend's Service, which
+  // runs the clock and the keys and lets the page have its turn.
+  void FrameDone() {
+    if (--frames_to_poll_ == 0) [[unlikely]]
+      PollBackend();
+  }
+#endif
+
   Screen screen;
   Events events;
   Keyboard keyboard;
@@ -36,6 +49,12 @@ class Runtime {
   LineInput input;
 
  private:
+#if SPIRAL_NO_THREADS
+  void PollBackend();
+  uint32_t frames_between_polls_ = 1;
+  uint32_t frames_to_poll_ = 1;
+  int64_t last_poll_ns_ = 0;
+#endif
   TickClock& clock_;
   Backend& backend_;
 };

@@ -1,7 +1,6 @@
 #include "services/screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>

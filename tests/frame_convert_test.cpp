@@ -55,5 +55,20 @@ TEST(FrameConvert, EveryPixelTakesItsPaletteColour) {
   EXPECT_EQ(ArgbColours(palette)[3], 0xFFFF5500u);
 }
 
+// A canvas takes red, green, blue and alpha bytes in that order.
+TEST(FrameConvert, CanvasPixelsAreRgbaBytes) {
+  Palette palette{};
+  palette[3] = Rgb6{63, 21, 0};
+  palette[9] = Rgb6{1, 32, 62};
+  std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight, 3);
+  pixels[1] = 9;
+  std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth) * 4 * kScreenHeight);
+  ExpandFrameWith(RgbaColours(palette), FrameView{pixels.data(), &palette}, out.data(),
+                  kScreenWidth * 4);
+  const uint8_t want[] = {255, 85, 0, 255, 4, 130, 251, 255, 255, 85, 0, 255};
+  for (size_t i = 0; i < sizeof want; ++i) EXPECT_EQ(out[i], want[i]) << i;
+  EXPECT_EQ(out[out.size() - 4], 255);
+}
+
 }  // namespace
 }  // namespace spiral

@@ -1,0 +1,26 @@
+// Debian's Chromium, headless, as the web tests and measurements use it.
+import { existsSync } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+// Chromium as the system has it: SPIRAL_CHROMIUM, or the first on PATH.
+export function findChromium() {
+  if (process.env.SPIRAL_CHROMIUM) return process.env.SPIRAL_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const path = join(dir, name);
+      if (existsSync(path)) return path;
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/deps.sh --test installs it)');
+}
+
+// Headless (Playwright's default) and quiet: no background connections,
+// which the test machines refuse.
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
