@@ -61,8 +61,8 @@ class KeyScriptPlayer
 
  private:
   bool started_ = false;
-  size_t next_ = 0;      // the next step to play
-  int64_t due_ns_ = 0;   // when it is due
+  size_t next_ = 0;     // the next step to play
+  int64_t due_ns_ = 0;  // when it is due
 #else
   void Run();
 

@@ -13,9 +13,8 @@
 
 EM_JS(int, spiral_page_open, (), { return Module.page.open() ? 1 : 0; });
 // The frame as 640 x 480 pixels of red, green, blue and alpha bytes.
-EM_JS(void, spiral_page_present, (const void* rgba), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-});
+EM_JS(void, spiral_page_present, (const void* rgba),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
 EM_JS(void, spiral_page_close, (), { Module.page.close(); });
 EM_JS(void, spiral_page_beep, (int hz, int ms), { Module.page.beep(hz, ms); });
 // The next key press from the page: its code and key strings into the
@@ -27,12 +26,10 @@ EM_JS(int, spiral_page_next_key, (char* code, int code_size, char* key, int key_
   stringToUTF8(k.key, key, key_size);
   return k.mods;
 });
-EM_JS(void, spiral_page_status, (double frames_begun, int waited), {
-  Module.page.status(frames_begun, waited != 0);
-});
-EM_JS(void, spiral_page_ended, (int status, double frames_done), {
-  Module.page.ended(status, frames_done);
-});
+EM_JS(void, spiral_page_status, (double frames_begun, int waited),
+      { Module.page.status(frames_begun, waited != 0); });
+EM_JS(void, spiral_page_ended, (int status, double frames_done),
+      { Module.page.ended(status, frames_done); });
 // The frame cap the page's control asks for, or -1 if it has not changed.
 EM_JS(double, spiral_page_take_fps, (), { return Module.page.takeFps(); });
 // Lets the page run: a message to ourselves through a MessageChannel, which

@@ -10,32 +10,50 @@ struct CodeKey {
 
 // Keys named by their code whatever the layout.
 constexpr CodeKey kSpecialKeys[] = {
-    {"Enter", Key::kEnter},         {"NumpadEnter", Key::kEnter},
-    {"Escape", Key::kEsc},          {"Tab", Key::kTab},
-    {"Backspace", Key::kBackspace}, {"Delete", Key::kDel},
-    {"Insert", Key::kIns},          {"Home", Key::kHome},
-    {"End", Key::kEnd},             {"ArrowLeft", Key::kLeft},
-    {"ArrowRight", Key::kRight},    {"ArrowUp", Key::kUp},
-    {"ArrowDown", Key::kDown},      {"PageUp", Key::kPgUp},
-    {"PageDown", Key::kPgDn},       {"F1", Key::kF1},
-    {"F2", Key::kF2},               {"F3", Key::kF3},
-    {"F4", Key::kF4},               {"F5", Key::kF5},
-    {"F6", Key::kF6},               {"F7", Key::kF7},
-    {"F8", Key::kF8},               {"F9", Key::kF9},
-    {"F10", Key::kF10},             {"F11", Key::kF11},
-    {"F12", Key::kF12},             {"NumLock", Key::kNumLock},
-    {"CapsLock", Key::kCapsLock},   {"ScrollLock", Key::kScrollLock},
-    {"ShiftLeft", Key::kShift},     {"ShiftRight", Key::kShift},
-    {"ControlLeft", Key::kCtrl},    {"ControlRight", Key::kCtrl},
-    {"AltLeft", Key::kAlt},         {"AltRight", Key::kAlt},
+    {"Enter", Key::kEnter},
+    {"NumpadEnter", Key::kEnter},
+    {"Escape", Key::kEsc},
+    {"Tab", Key::kTab},
+    {"Backspace", Key::kBackspace},
+    {"Delete", Key::kDel},
+    {"Insert", Key::kIns},
+    {"Home", Key::kHome},
+    {"End", Key::kEnd},
+    {"ArrowLeft", Key::kLeft},
+    {"ArrowRight", Key::kRight},
+    {"ArrowUp", Key::kUp},
+    {"ArrowDown", Key::kDown},
+    {"PageUp", Key::kPgUp},
+    {"PageDown", Key::kPgDn},
+    {"F1", Key::kF1},
+    {"F2", Key::kF2},
+    {"F3", Key::kF3},
+    {"F4", Key::kF4},
+    {"F5", Key::kF5},
+    {"F6", Key::kF6},
+    {"F7", Key::kF7},
+    {"F8", Key::kF8},
+    {"F9", Key::kF9},
+    {"F10", Key::kF10},
+    {"F11", Key::kF11},
+    {"F12", Key::kF12},
+    {"NumLock", Key::kNumLock},
+    {"CapsLock", Key::kCapsLock},
+    {"ScrollLock", Key::kScrollLock},
+    {"ShiftLeft", Key::kShift},
+    {"ShiftRight", Key::kShift},
+    {"ControlLeft", Key::kCtrl},
+    {"ControlRight", Key::kCtrl},
+    {"AltLeft", Key::kAlt},
+    {"AltRight", Key::kAlt},
 };
 
 // The keypad keys that type a digit with Num Lock on and move without.
 constexpr CodeKey kKeypadKeys[] = {
-    {"Numpad0", Key::kIns},  {"Numpad1", Key::kEnd},  {"Numpad2", Key::kDown},
-    {"Numpad3", Key::kPgDn}, {"Numpad4", Key::kLeft}, {"Numpad5", Key::kOther},
-    {"Numpad6", Key::kRight}, {"Numpad7", Key::kHome}, {"Numpad8", Key::kUp},
-    {"Numpad9", Key::kPgUp}, {"NumpadDecimal", Key::kDel},
+    {"Numpad0", Key::kIns},   {"Numpad1", Key::kEnd},       {"Numpad2", Key::kDown},
+    {"Numpad3", Key::kPgDn},  {"Numpad4", Key::kLeft},      {"Numpad5", Key::kOther},
+    {"Numpad6", Key::kRight}, {"Numpad7", Key::kHome},      {"Numpad8", Key::kUp},
+    {"Numpad9", Key::kPgUp},  {"NumpadDecimal", Key::kDel},
 };
 
 struct CodeChar {
@@ -45,11 +63,10 @@ struct CodeChar {
 
 // The character each key gives on a US keyboard without Shift.
 constexpr CodeChar kUsKeys[] = {
-    {"Minus", '-'},        {"Equal", '='},      {"BracketLeft", '['}, {"BracketRight", ']'},
-    {"Backslash", '\\'},   {"Semicolon", ';'},  {"Quote", '\''},      {"Comma", ','},
-    {"Period", '.'},       {"Slash", '/'},      {"Backquote", '`'},   {"Space", ' '},
-    {"NumpadDivide", '/'}, {"NumpadMultiply", '*'}, {"NumpadSubtract", '-'},
-    {"NumpadAdd", '+'},
+    {"Minus", '-'},        {"Equal", '='},          {"BracketLeft", '['},    {"BracketRight", ']'},
+    {"Backslash", '\\'},   {"Semicolon", ';'},      {"Quote", '\''},         {"Comma", ','},
+    {"Period", '.'},       {"Slash", '/'},          {"Backquote", '`'},      {"Space", ' '},
+    {"NumpadDivide", '/'}, {"NumpadMultiply", '*'}, {"NumpadSubtract", '-'}, {"NumpadAdd", '+'},
 };
 
 // The US character of a code, 0 if it has none.

@@ -1,8 +1,8 @@
-#include "platform/pumped_clock.h"
+#include "platform/pumps.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/pumps.h"
+#include "platform/pumped_clock.h"
 #include "platform/thread_clock.h"
 
 namespace spiral {
