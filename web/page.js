@@ -172,6 +172,8 @@
       return;
     }
     if (!run || run.ended) return;
+    // Keys that work the frame cap control are the control's own.
+    if (e.target === fpsSelect) return;
     if (takesKey(e)) e.preventDefault();
     wakeAudio();
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |

@@ -159,6 +159,22 @@ await check('"abc" and Enter on the keyboard give the native "Redo from start"',
   if (s.state !== 'prompt') throw new Error(`state ${s.state}, not prompt`);
 });
 
+// Ctrl+C at the prompt is a fatal error: a page is no redirected terminal,
+// so the program waits for a key before it ends, with status 1.
+await check('Ctrl+C at the prompt waits for a key, then ends with status 1', async (page) => {
+  await page.goto(base);
+  await waitForState(page, 'prompt', 30000);
+  await page.keyboard.type('12');
+  await page.keyboard.press('Control+c');
+  await page.waitForTimeout(1000);
+  let s = await state(page);
+  if (s.state === 'ended') throw new Error('ended without waiting for a key');
+  await page.keyboard.press('x');
+  await waitForState(page, 'ended', 5000);
+  s = await state(page);
+  if (s.status !== '1') throw new Error(`status ${s.status}, not 1`);
+});
+
 // F10 in the animation: with many points, and with none, where frames are
 // shortest and the page's turns are counted over the most frames.
 for (const count of [400, 0]) {
