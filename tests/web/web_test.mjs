@@ -175,6 +175,23 @@ await check('Ctrl+C at the prompt waits for a key, then ends with status 1', asy
   if (s.status !== '1') throw new Error(`status ${s.status}, not 1`);
 });
 
+// Pause holds the animation until another key; the page goes on meanwhile.
+await check('Pause holds the animation until another key', async (page) => {
+  await page.goto(`${base}?keys=${encodeURIComponent('40{Enter}')}&fps=0`);
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 10000 });
+  await page.keyboard.press('Pause');
+  await page.waitForTimeout(200);
+  const held = (await state(page)).frames;
+  await page.waitForTimeout(500);
+  const still = (await state(page)).frames;
+  if (still !== held) throw new Error(`frames went on from ${held} to ${still} while paused`);
+  await page.keyboard.press('Shift');  // does not end a pause
+  await page.waitForTimeout(200);
+  if ((await state(page)).frames !== held) throw new Error('Shift ended the pause');
+  await page.keyboard.press('a');
+  await page.waitForFunction((n) => window.spiral.frames > n + 100, held, { timeout: 5000 });
+});
+
 // F10 in the animation: with many points, and with none, where frames are
 // shortest and the page's turns are counted over the most frames.
 for (const count of [400, 0]) {
