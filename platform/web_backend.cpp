@@ -91,16 +91,15 @@ void WebBackend::Close() {
   spiral_page_close();
 }
 
-void WebBackend::Present(int64_t now_ns, bool force) {
-  if (open_ && links_.frame.pixels != nullptr &&
-      (force || now_ns - last_present_ns_ >= kPresentIntervalNs)) {
-    ExpandFrameWith(RgbaColours(*links_.frame.palette), links_.frame, rgba_.data(),
-                    kScreenWidth * 4);
-    spiral_page_present(rgba_.data());
-    last_present_ns_ = now_ns;
-  }
+bool WebBackend::Present(int64_t now_ns, bool force) {
   const std::function<int64_t()>& frames = FrameSource();
   spiral_page_status(frames ? static_cast<double>(frames()) : 0, waited_);
+  if (!open_ || links_.frame.pixels == nullptr) return true;  // nothing to show
+  if (!force && now_ns - last_present_ns_ < kPresentIntervalNs) return false;
+  ExpandFrameWith(RgbaColours(*links_.frame.palette), links_.frame, rgba_.data(), kScreenWidth * 4);
+  spiral_page_present(rgba_.data());
+  last_present_ns_ = now_ns;
+  return true;
 }
 
 void WebBackend::TakeKeys() {
@@ -140,11 +139,9 @@ void WebBackend::Service() {
 void WebBackend::Wait(int timeout_ms) {
   waited_ = true;
   int64_t now = PumpNowNs();
-  Present(now, false);
   int64_t until = now + std::max(timeout_ms, 0) * kMs;
   // A frame held back by the present interval goes out at the next Wait.
-  if (now - last_present_ns_ < kPresentIntervalNs)
-    until = std::min(until, last_present_ns_ + kPresentIntervalNs);
+  if (!Present(now, false)) until = std::min(until, last_present_ns_ + kPresentIntervalNs);
   until = std::min(until, RunPumps(now));
   TakeKeys();
   if (!woken_ && until > now) {

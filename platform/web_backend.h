@@ -31,7 +31,9 @@ class WebBackend : public Backend {
   bool Redirected() override { return false; }
 
  private:
-  void Present(int64_t now_ns, bool force);
+  // Shows the frame unless one was shown less than the present interval
+  // ago (force: in any case), and the program's state; false if held back.
+  bool Present(int64_t now_ns, bool force);
   void TakeKeys();
   void TakePageSettings();
   void Yield();
