@@ -4,16 +4,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/spiral_hot.h"
+
 namespace spiral {
 namespace {
 
 constexpr float kRadiusStepScale = 0.0005f;  // the program's constants are singles
 constexpr float kHeightStep = 0.02f;
 constexpr float kPi = 3.1415f;
-
-double Sgn(double v) {
-  return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
 
 double NowSeconds() {
   using namespace std::chrono;
@@ -22,8 +20,12 @@ double NowSeconds() {
 
 }  // namespace
 
-Spiral::Spiral(Runtime& rt, SpiralOptions options)
-    : rt_(rt), events_(rt.events), screen_(rt.screen), options_(options) {}
+Spiral::Spiral(Runtime& rt, SpiralOptions options, std::optional<CodeLevel> level)
+    : rt_(rt), events_(rt.events), screen_(rt.screen), options_(options) {
+  level_ = level && CodeLevelRunnable(*level) ? *level : BestCodeLevel();
+  hot_ = HotPathFor(level_);
+  dots_epoch_ = screen_.MappingEpoch();
+}
 
 float Spiral::LimitCount(float typed) {
   return RoundHalfEven(typed) > kMaxPoints ? static_cast<float>(kMaxPoints) : typed;
@@ -66,27 +68,6 @@ void Spiral::StartUp() {
   Check();
   PaletteState = 1;
   next_frame_s_ = NowSeconds();
-}
-
-void Spiral::Frame() {
-  Check();
-  if (options_.frame_limit && frames_begun_ >= *options_.frame_limit) {
-    QuitOnF10();  // ends here, as an F10 noticed at this check would
-  }
-  if (options_.max_fps > 0) PaceFrame();
-  ++frames_begun_;
-  FrameCount = static_cast<float>(static_cast<double>(FrameCount) + 1);
-  Check();
-  // I = PointCount; while I >= 1: step slot round(I), I = I - 1. The
-  // count never changes after start-up, so the values I takes and the slots
-  // they round to are worked out once and replayed.
-  if (!(plan_.count == PointCount)) PlanFrame();
-  for (int v = 0; v < plan_.visits; ++v) {
-    I = plan_.i[v];
-    PointStep(plan_.slot[v]);
-  }
-  I = plan_.i_after;
-  if (options_.frame_done) options_.frame_done();
 }
 
 void Spiral::PlanFrame() {
@@ -140,144 +121,43 @@ void Spiral::LayOut() {
   }
 }
 
-inline void Spiral::Plot(float x, float y, float z, float colour) {
-  Check();
-  const float sx = ProjectX(x, y, z);
-  Check();
-  const float sy = ProjectY(x, y, z);
-  Check();
-  if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
-    Check();
-    float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-    Check();
-    if (r < 0) r = 0;
-    Check();
-    const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
-    PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
-    Check();
-    // The colour is always a whole number here (0, or a floor clamped to 1..15),
-    // so it converts exactly.
-    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(colour));
-  }
-}
-
-// One pass of the trail loop, for K = k: position k takes position k - 1.
-template <int k>
-inline void Spiral::ShiftTrail(float (&radius)[kTrail + 1], float (&angle)[kTrail + 1],
-                               float (&height)[kTrail + 1], float (&x)[kTrail + 1],
-                               float (&y)[kTrail + 1]) {
-  K = static_cast<float>(k);
-  Check();
-  radius[k] = radius[k - 1];
-  x[k] = x[k - 1];
-  y[k] = y[k - 1];
-  Check();
-  angle[k] = angle[k - 1];
-  Check();
-  height[k] = height[k - 1];
-}
-
-// Within a point step the only other code that can run is a handler at an
-// event check: the rate display, which touches only its counters and the
-// text, and the F10 end. Neither reads or writes the point arrays, the
-// working values, K or PiValue, so the step keeps what it has read in
-// locals; every statement still makes its check and stores its result.
-void Spiral::PointStep(int s) {
-  float(&trail_radius)[kTrail + 1] = TrailRadius[s];
-  float(&trail_angle)[kTrail + 1] = TrailAngle[s];
-  float(&trail_height)[kTrail + 1] = TrailHeight[s];
-  float(&trail_x)[kTrail + 1] = trail_x_[s];
-  float(&trail_y)[kTrail + 1] = trail_y_[s];
-
-  // Wipe the oldest trail dot.
-  // WipeX = TrailRadius(s, 4) * cos(TrailAngle(s, 4)) and WipeY likewise
-  // with sin: the same radius and angle gave DrawX and DrawY when this trail
-  // position was drawn, four steps of this point ago, so the values kept
-  // from then are the very same singles.
-  Check();
-  const float wipe_x = WipeX = trail_x[4];
-  Check();
-  const float wipe_y = WipeY = trail_y[4];
-  Check();
-  const float wipe_z = WipeZ = trail_height[4];
-  Check();
-  WipeColour = 0;
-  Check();
-  Plot(wipe_x, wipe_y, wipe_z, 0);
-
-  // Draw the current position.
-  const float radius = Radius[s], angle = Angle[s];
-  Check();
-  const float draw_x = DrawX =
-      static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
-  Check();
-  const float draw_y = DrawY =
-      static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
-  Check();
-  const float height = Height[s];
-  DrawZ = height;
-  Check();
-  float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
-  DrawColour = colour;
-  Check();
-  if (!(colour > 1)) DrawColour = colour = 1;
-  Check();
-  if (colour >= 15) DrawColour = colour = 15;
-  Check();
-  Plot(draw_x, draw_y, height, colour);
-
-  // Record the position in the trail: K = 4, 3, 2, three statements each.
-  Check();
-  ShiftTrail<4>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
-  ShiftTrail<3>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
-  ShiftTrail<2>(trail_radius, trail_angle, trail_height, trail_x, trail_y);
-  K = 1;  // where the loop leaves it
-  Check();
-  trail_radius[1] = radius;
-  trail_x[1] = draw_x;
-  trail_y[1] = draw_y;
-  Check();
-  trail_angle[1] = angle;
-  Check();
-  trail_height[1] = height;
-
-  // Move radially; a bounce reverses every point's radial step.
-  Check();
-  float new_radius = Radius[s] =
-      static_cast<float>(static_cast<double>(radius) + static_cast<double>(RadiusStep[s]));
-  Check();
-  if (std::fabs(static_cast<double>(new_radius)) > 20) {
-    Check();
-    Radius[s] = static_cast<float>(Sgn(new_radius) * 20);
-    Check();
-    const float limit = PointCount;  // read once
-    for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1)) {
-      Check();
-      RadiusStep[Slot(K)] = -RadiusStep[Slot(K)];
-    }
-    Check();
-    SwapRamp();
-  }
-
-  // Advance the angle.
-  Check();
-  Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(PiValue) / 90);
-
-  // Move vertically; a bounce turns this point alone.
-  Check();
-  const float new_height = Height[s] =
-      static_cast<float>(static_cast<double>(height) + static_cast<double>(HeightStep[s]));
-  Check();
-  if (std::fabs(static_cast<double>(new_height)) > 30) {
-    Check();
-    Height[s] = static_cast<float>(Sgn(new_height) * 30);
-    Check();
-    HeightStep[s] = -HeightStep[s];
-  }
-}
-
 void Spiral::PlotPoint(float x, float y, float z, float colour) {
-  Plot(x, y, z, colour);
+  Plot(events_, x, y, z, colour);
+}
+
+void Spiral::ForgetDots() {
+  for (DotRing& ring : rings_)
+    for (TrailDot& dot : ring.dot) dot.at = kRedraw;
+  dots_epoch_ = screen_.MappingEpoch();
+}
+
+// The copies of the hot path, one per code level built (app/spiral_level.cpp).
+template <>
+void FrameAtLevel<CodeLevel::kBaseline>(Spiral&);
+template <>
+void PointStepAtLevel<CodeLevel::kBaseline>(Spiral&, int);
+#ifdef SPIRAL_CODE_LEVELS
+template <>
+void FrameAtLevel<CodeLevel::kV2>(Spiral&);
+template <>
+void PointStepAtLevel<CodeLevel::kV2>(Spiral&, int);
+template <>
+void FrameAtLevel<CodeLevel::kV3>(Spiral&);
+template <>
+void PointStepAtLevel<CodeLevel::kV3>(Spiral&, int);
+#endif
+
+Spiral::HotPath Spiral::HotPathFor(CodeLevel level) {
+  switch (level) {
+#ifdef SPIRAL_CODE_LEVELS
+    case CodeLevel::kV3:
+      return {FrameAtLevel<CodeLevel::kV3>, PointStepAtLevel<CodeLevel::kV3>};
+    case CodeLevel::kV2:
+      return {FrameAtLevel<CodeLevel::kV2>, PointStepAtLevel<CodeLevel::kV2>};
+#endif
+    default:
+      return {FrameAtLevel<CodeLevel::kBaseline>, PointStepAtLevel<CodeLevel::kBaseline>};
+  }
 }
 
 void Spiral::LoadCoolPalette() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/code_level.h"
 #include "services/rounding.h"
 #include "services/runtime.h"
 
@@ -25,21 +26,32 @@ struct SpiralOptions {
   std::function<void()> frame_done = nullptr;
 };
 
+class Spiral;
+// The frame loop and the point step as compiled for one code level (see
+// app/spiral_hot.h).
+template <CodeLevel L>
+void FrameAtLevel(Spiral& app);
+template <CodeLevel L>
+void PointStepAtLevel(Spiral& app, int s);
+
 class Spiral {
  public:
   static constexpr int kMaxPoints = 400;
   static constexpr int kTrail = 4;
 
-  explicit Spiral(Runtime& rt, SpiralOptions options = {});
+  // The frame loop runs at the code level given, if this machine runs it,
+  // else at the best level it runs.
+  explicit Spiral(Runtime& rt, SpiralOptions options = {},
+                  std::optional<CodeLevel> level = std::nullopt);
 
   // Start-up, then frames for ever; leaves only by a ProgramEnd.
   [[noreturn]] void Run();
 
   // The pieces, for the frame loop and for tests.
   void StartUp();
-  void Frame();
+  void Frame() { hot_.frame(*this); }
   void LayOut();
-  void PointStep(int s);
+  void PointStep(int s) { hot_.point_step(*this, s); }
   static float ProjectX(float x, float y, [[maybe_unused]] float z) {
     return static_cast<float>(12.0 * x + 6.0 * y + 10.0);
   }
@@ -83,16 +95,57 @@ class Spiral {
   int64_t ramp_swaps() const { return ramp_swaps_; }
   // Changes the frame cap from the next frame on (0 runs free).
   void SetMaxFps(double fps) { options_.max_fps = fps; }
+  // The code level the frame loop runs at.
+  CodeLevel code_level() const { return level_; }
 
  private:
+  template <CodeLevel L>
+  friend void FrameAtLevel(Spiral& app);
+  template <CodeLevel L>
+  friend void PointStepAtLevel(Spiral& app, int s);
+
+  // Where a dot of a trail position went on the screen, kept from when it
+  // was drawn so that its wipe need not project, test or clip it again.
+  struct TrailDot {
+    float x = 0, y = 0;  // the DrawX and DrawY it was drawn from
+    // The offset of its centre in the pixel buffer, where its circle of
+    // radius `radius` was stored whole; or one of the two marks below.
+    int32_t at = kRedraw;
+    int32_t radius = 0;
+  };
+  static constexpr int32_t kRedraw = -1;    // wipe it through the whole PlotPoint
+  static constexpr int32_t kNotDrawn = -2;  // its centre lay off the window
+  // The four trail dots of a slot as a ring: dot[head] is trail position 4,
+  // the oldest, which the step wipes and then reuses for the new dot.
+  struct DotRing {
+    TrailDot dot[kTrail];
+    uint32_t head = 0;
+  };
+  struct HotPath {
+    void (*frame)(Spiral&);
+    void (*point_step)(Spiral&, int);
+  };
+  static HotPath HotPathFor(CodeLevel level);
+
   void Check() { events_.EventCheck(); }
-  // PlotPoint, inlined into the point step.
-  [[gnu::always_inline]] inline void Plot(float x, float y, float z, float colour);
+  // The hot path, defined in app/spiral_hot.h and compiled there for each
+  // code level.
+  [[gnu::always_inline]] inline void FrameBody();
+  [[gnu::always_inline]] inline void StepBody(Events& ev, int s);
+  [[gnu::always_inline]] inline void Plot(Events& ev, float x, float y, float z, float colour);
+  [[gnu::always_inline]] inline void PlotDraw(Events& ev, float x, float y, float z, float colour,
+                                              TrailDot& dot);
+  [[gnu::always_inline]] inline void PlotWipe(Events& ev, const TrailDot& dot, float z);
   template <int k>
-  [[gnu::always_inline]] inline void ShiftTrail(float (&radius)[kTrail + 1],
+  [[gnu::always_inline]] inline void ShiftTrail(Events& ev, float (&radius)[kTrail + 1],
                                                 float (&angle)[kTrail + 1],
-                                                float (&height)[kTrail + 1], float (&x)[kTrail + 1],
-                                                float (&y)[kTrail + 1]);
+                                                float (&height)[kTrail + 1]);
+  // Forgets where the trail dots went once the window or the mode changed.
+  [[gnu::always_inline]] inline void FollowMapping() {
+    if (screen_.MappingEpoch() != dots_epoch_) [[unlikely]]
+      ForgetDots();
+  }
+  void ForgetDots();
   void PaceFrame();
   void PlanFrame();
 
@@ -100,11 +153,10 @@ class Spiral {
   Events& events_;
   Screen& screen_;
   SpiralOptions options_;
-  // The x and y of each trail position, kept from when it was drawn, so
-  // that the wipe need not compute the same cos and sin again. Shifted
-  // along with the trail; zero, like the trail, at the start.
-  float trail_x_[kMaxPoints + 1][kTrail + 1] = {};
-  float trail_y_[kMaxPoints + 1][kTrail + 1] = {};
+  HotPath hot_;
+  CodeLevel level_;
+  DotRing rings_[kMaxPoints + 1] = {};
+  uint32_t dots_epoch_ = 0;
   // The frame loop's visits: the values of I and their slots, for the
   // count in force. A count of at most 400.5 makes at most 400 visits.
   struct FramePlan {

@@ -65,6 +65,7 @@ bool Screen::EnterGraphicsMode(std::string* why) {
   if (graphics_) return true;
   if (!display_.Open(why)) return false;
   graphics_ = true;
+  ++mapping_epoch_;
   pixels_.fill(kTextBackground);
   palette_ = kDefaultPalette;
   row_ = 1;
@@ -79,6 +80,7 @@ bool Screen::EnterGraphicsMode(std::string* why) {
 void Screen::LeaveGraphicsMode() {
   display_.Close();
   graphics_ = false;
+  ++mapping_epoch_;
 }
 
 void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
@@ -88,6 +90,7 @@ void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
   if (!(x1 < x2) || !(y1 < y2) || !std::isfinite(x2 - x1) || !std::isfinite(y2 - y1)) return;
   wx1_ = x1, wy1_ = y1, wx2_ = x2, wy2_ = y2;
   upwards_ = upwards;
+  ++mapping_epoch_;
   window_set_ = true;
   unit_window_ = upwards && static_cast<double>(x2) - x1 == kLastColumn &&
                  static_cast<double>(y2) - y1 == kLastRow;

@@ -41,6 +41,13 @@ class Screen {
   void SetWindow(float x1, float y1, float x2, float y2, bool upwards);
   void ClearScreen();
   void DrawCircle(float wx, float wy, float radius, int16_t attribute) {
+    DrawDot(wx, wy, radius, attribute);
+  }
+  // DrawCircle, saying where the circle went: the offset of its centre in
+  // Pixels() when it was stored whole by the direct stores, else -1. While
+  // MappingEpoch() stays the same, StampDot at that offset with the same
+  // radius stores the same pixels as drawing the same circle again would.
+  int32_t DrawDot(float wx, float wy, float radius, int16_t attribute) {
     // The dots of the animation: the one-unit-per-pixel window, a radius of
     // 0 to 4 and a circle wholly on the screen, where the mapping needs no
     // division (see circles::ScaleIsIdentity) and the pixels no clipping.
@@ -57,14 +64,23 @@ class Screen {
         const int cx = static_cast<int>(RoundHalfEvenSmall(ax));
         const int cy = static_cast<int>(RoundHalfEvenSmall(ay));
         if (cx >= r && cx + r <= kLastColumn && cy >= r && cy + r <= kLastRow) {
-          circles::Stamp(pixels_.data() + cy * kScreenWidth + cx, r,
-                         static_cast<uint8_t>(attribute & 0x0F));
-          return;
+          const int32_t at = cy * kScreenWidth + cx;
+          circles::Stamp(pixels_.data() + at, r, static_cast<uint8_t>(attribute & 0x0F));
+          return at;
         }
       }
     }
     DrawCircleGeneral(wx, wy, radius, attribute);
+    return -1;
   }
+  // The direct stores of a circle of radius r (0 to 4) centred at an offset
+  // DrawDot returned.
+  void StampDot(int32_t at, int r, uint8_t attribute) {
+    circles::Stamp(pixels_.data() + at, r, attribute);
+  }
+  // Changes whenever the mapping from window coordinates to pixels may have
+  // changed: the graphics mode entered or left, a window set.
+  uint32_t MappingEpoch() const { return mapping_epoch_; }
   void SetPaletteEntry(int16_t attribute, int32_t colour);
 
   // Text. Rows 1..30 and columns 1..80, counted from 1.
@@ -110,6 +126,7 @@ class Screen {
   bool upwards_ = true;
   float wx1_ = 0, wy1_ = 0, wx2_ = 639, wy2_ = 479;
   int row_ = 1, column_ = 1;
+  uint32_t mapping_epoch_ = 0;
 };
 
 }  // namespace spiral
