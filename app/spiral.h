@@ -115,11 +115,11 @@ class Spiral {
   };
   static constexpr int32_t kRedraw = -1;    // wipe it through the whole PlotPoint
   static constexpr int32_t kNotDrawn = -2;  // its centre lay off the window
-  // The four trail dots of a slot as a ring: dot[head] is trail position 4,
-  // the oldest, which the step wipes and then reuses for the new dot.
+  // The four trail dots of a slot as a ring: dot[ring_head_[s]] is trail
+  // position 4, the oldest, which the step wipes and then reuses for the
+  // new dot.
   struct DotRing {
     TrailDot dot[kTrail];
-    uint32_t head = 0;
   };
   struct HotPath {
     void (*frame)(Spiral&);
@@ -156,6 +156,7 @@ class Spiral {
   HotPath hot_;
   CodeLevel level_;
   DotRing rings_[kMaxPoints + 1] = {};
+  uint8_t ring_head_[kMaxPoints + 1] = {};
   uint32_t dots_epoch_ = 0;
   // The frame loop's visits: the values of I and their slots, for the
   // count in force. A count of at most 400.5 makes at most 400 visits.

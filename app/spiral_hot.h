@@ -130,8 +130,12 @@ inline void Spiral::StepBody(Events& ev, int s) {
   float(&trail_radius)[kTrail + 1] = TrailRadius[s];
   float(&trail_angle)[kTrail + 1] = TrailAngle[s];
   float(&trail_height)[kTrail + 1] = TrailHeight[s];
-  DotRing& ring = rings_[s];
-  TrailDot& dot = ring.dot[ring.head];
+  const unsigned head = ring_head_[s];
+  TrailDot* dot_at = &rings_[s].dot[head];
+  // Kept in a register (or one stack slot) for the whole step: without
+  // this the compiler works the address out afresh at every use.
+  asm("" : "+r"(dot_at));
+  TrailDot& dot = *dot_at;
 
   // Wipe the oldest trail dot.
   // WipeX = TrailRadius(s, 4) * cos(TrailAngle(s, 4)) and WipeY likewise
@@ -172,7 +176,7 @@ inline void Spiral::StepBody(Events& ev, int s) {
   PlotDraw(ev, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
-  ring.head = (ring.head + 1) % kTrail;
+  ring_head_[s] = static_cast<uint8_t>((head + 1) % kTrail);
 
   // Record the position in the trail: K = 4, 3, 2, three statements each.
   ev.EventCheck();

@@ -1,6 +1,6 @@
 // The benchmark driver: the usual console table, followed by the speed of
 // the program and of a frame relative to the bare kernel, in point steps a
-// second. The program should reach at least 0.9 of the kernel.
+// second. The program should reach the kernel's speed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bench/bench_failures.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (it == rates_.end()) continue;
       char line[128];
       std::snprintf(line, sizeof line,
-                    "%-14s / BM_BareKernel400 = %.3f  (point steps/s, target >= 0.9)\n", name,
+                    "%-14s / BM_BareKernel400 = %.3f  (point steps/s, target >= 1.0)\n", name,
                     it->second.value / kernel->second.value);
       GetOutputStream() << line;
     }
@@ -69,11 +71,15 @@ int main(int argc, char** argv) {
   if (!console) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return spiral::bench::g_bench_failed ? 1 : 0;
   }
   RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (spiral::bench::g_bench_failed) {
+    std::fprintf(stderr, "spiral_bench: a benchmark failed its check (see above)\n");
+    return 1;
+  }
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_failures.h"
+
 extern char** environ;
 
 namespace {
@@ -47,6 +49,7 @@ void BM_Program400(benchmark::State& state) {
   for (auto _ : state) {
     const double seconds = RunProgramSeconds(frames);
     if (seconds < 0) {
+      spiral::bench::NoteBenchFailure();
       state.SkipWithError("the program did not run to a normal end");
       break;
     }

@@ -72,6 +72,7 @@ bool Screen::EnterGraphicsMode(std::string* why) {
   column_ = 1;
   window_set_ = false;
   unit_window_ = false;
+  pixel_window_ = false;
   upwards_ = true;
   wx1_ = 0, wy1_ = 0, wx2_ = kLastColumn, wy2_ = kLastRow;
   return true;
@@ -94,6 +95,10 @@ void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
   window_set_ = true;
   unit_window_ = upwards && static_cast<double>(x2) - x1 == kLastColumn &&
                  static_cast<double>(y2) - y1 == kLastRow;
+  auto whole = [](float v) { return std::fabs(v) <= 1048576.0f && std::floor(v) == v; };
+  pixel_window_ = unit_window_ && whole(x1) && whole(y2);
+  column_shift_ = -static_cast<double>(x1);
+  row_shift_ = y2;
 }
 
 void Screen::ClearScreen() {

@@ -48,16 +48,16 @@ class Screen {
   // MappingEpoch() stays the same, StampDot at that offset with the same
   // radius stores the same pixels as drawing the same circle again would.
   int32_t DrawDot(float wx, float wy, float radius, int16_t attribute) {
-    // The dots of the animation: the one-unit-per-pixel window, a radius of
-    // 0 to 4 and a circle wholly on the screen, where the mapping needs no
-    // division (see circles::ScaleIsIdentity) and the pixels no clipping.
-    // Everything else takes the general path, which gives the same pixels.
-    if (unit_window_) {
-      const double ax = static_cast<double>(wx) - wx1_;
-      const double ay = static_cast<double>(wy2_) - wy;
+    // The dots of the animation: a one-unit-per-pixel window with whole
+    // bounds, a radius of 0 to 4 and a circle wholly on the screen, where
+    // the mapping is a shift (see pixel_window_) and the pixels need no
+    // clipping. Everything else takes the general path, which gives the
+    // same pixels.
+    if (pixel_window_) {
+      const double ax = static_cast<double>(wx) + column_shift_;
+      const double ay = row_shift_ - static_cast<double>(wy);
       const int r = static_cast<int>(radius);
-      if (circles::ScaleIsIdentity(ax) & circles::ScaleIsIdentity(ay) &
-          (static_cast<float>(r) == radius) &
+      if ((static_cast<float>(r) == radius) &
           (static_cast<unsigned>(r) <= circles::kStampedRadius) &
           (std::fabs(ax) < circles::kCoordinateLimit) &
           (std::fabs(ay) < circles::kCoordinateLimit)) {
@@ -123,6 +123,15 @@ class Screen {
   // Window: pixel column = round((wx - wx1_) * 639 / (wx2_ - wx1_)), and so on.
   bool window_set_ = false;
   bool unit_window_ = false;  // one window unit per pixel, y upwards
+  // A unit window whose x1 and y2 are whole numbers of at most 2^20: a
+  // window point maps to column round(wx + column_shift_) and row
+  // round(row_shift_ - wy). The general mapping scales wx - x1 by 639 / 639,
+  // which moves it by at most an ulp; wx - x1 of a single wx and a whole x1
+  // is exact and either exactly a half-integer (which the scaling keeps) or
+  // at least 2^-25 from one, so the rounding comes out the same. Likewise
+  // for the rows.
+  bool pixel_window_ = false;
+  double column_shift_ = 0, row_shift_ = 0;
   bool upwards_ = true;
   float wx1_ = 0, wy1_ = 0, wx2_ = 639, wy2_ = 479;
   int row_ = 1, column_ = 1;

@@ -1,7 +1,7 @@
 // The bare kernel's event check slow path, in a file of its own so that the
 // kernel is compiled without seeing what it does, as the program's checks
 // are compiled without seeing the dispatcher.
-#include "bench/bare_kernel.h"
+#include "bench/kernel/bare_kernel.h"
 
 namespace spiral::bench {
 

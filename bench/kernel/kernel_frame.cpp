@@ -1,8 +1,19 @@
-#include "bench/bare_kernel.h"
-
+// The bare kernel's frame, compiled once per code level with that level's
+// -march (SPIRAL_CODE_LEVEL names it). Everything here has internal linkage
+// or is inlined into the one flattened entry point, so no level shares code
+// with another but the out-of-line event check and ramp load.
 #include <cmath>
 
+#include "bench/kernel/bare_kernel.h"
+
+#ifndef SPIRAL_CODE_LEVEL
+#error "SPIRAL_CODE_LEVEL names the level this copy is compiled for"
+#endif
+
 namespace spiral::bench {
+
+void KernelLoadRamp(BareKernel& k, bool warm);  // bench/kernel/kernel_check.cpp
+
 namespace {
 
 // Pixel offsets of the midpoint circles, each pixel once: for radius r,
@@ -53,25 +64,30 @@ inline void Stamp(uint8_t* centre, uint8_t a) {
   for (int i = 0; i < kRing.count[R]; ++i) centre[kRing.offset[R][i]] = a;
 }
 
+// The circles of radius 0 to 4, the only ones stamped whole.
+inline void StampSmall(uint8_t* centre, int r, uint8_t a) {
+  switch (r) {
+    case 0:
+      return Stamp<0>(centre, a);
+    case 1:
+      return Stamp<1>(centre, a);
+    case 2:
+      return Stamp<2>(centre, a);
+    case 3:
+      return Stamp<3>(centre, a);
+    default:
+      return Stamp<4>(centre, a);
+  }
+}
+
 // A circle whose centre is on the screen. Whether it reaches past an edge
-// is decided once; only then is every pixel tested.
-void Circle(BareKernel& k, int cx, int cy, int r, uint8_t a) {
-  if (cx - r >= 0 && cx + r < kScreenWidth && cy - r >= 0 && cy + r < kScreenHeight) {
-    uint8_t* centre = k.pixels + cy * kScreenWidth + cx;
-    switch (r) {
-      case 0:
-        return Stamp<0>(centre, a);
-      case 1:
-        return Stamp<1>(centre, a);
-      case 2:
-        return Stamp<2>(centre, a);
-      case 3:
-        return Stamp<3>(centre, a);
-      case 4:
-        return Stamp<4>(centre, a);
-      default:
-        break;
-    }
+// is decided once; only then is every pixel tested. Returns the offset of
+// the centre when it was stamped whole, else BareKernel::kWhole.
+int32_t Circle(BareKernel& k, int cx, int cy, int r, uint8_t a) {
+  if (r <= 4 && cx - r >= 0 && cx + r < kScreenWidth && cy - r >= 0 && cy + r < kScreenHeight) {
+    const int32_t at = cy * kScreenWidth + cx;
+    StampSmall(k.pixels + at, r, a);
+    return at;
   }
   auto plot = [&](int x, int y) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
@@ -79,7 +95,7 @@ void Circle(BareKernel& k, int cx, int cy, int r, uint8_t a) {
   };
   if (r < kRings) {
     for (int i = 0; i < kRing.count[r]; ++i) plot(cx + kRing.dx[r][i], cy + kRing.dy[r][i]);
-    return;
+    return BareKernel::kWhole;
   }
   // Larger dots only come from points far outside the limits.
   for (int x = 0, y = r, d = 1 - r;; ++x) {
@@ -93,27 +109,33 @@ void Circle(BareKernel& k, int cx, int cy, int r, uint8_t a) {
       d += 2 * x + 3;
     }
   }
+  return BareKernel::kWhole;
 }
 
 // Nearest integer, halves to even, for |v| below 2^51: adding and taking
 // away 1.5 x 2^52 leaves no fraction bits, so the sum is rounded exactly as
 // std::nearbyint rounds in the default mode, without a library call.
-int RoundHalfEven(double v) {
+inline int RoundHalfEven(double v) {
   constexpr double kShift = 6755399441055744.0;
   return static_cast<int>((v + kShift) - kShift);
 }
 
-double Sgn(double v) {
+inline double Sgn(double v) {
   return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
-void PlotPoint(BareKernel& k, float x, float y, float z, float colour) {
+// PlotPoint; `dot` learns where the circle went.
+inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
+                      BareKernel::Dot& dot) {
   KernelCheck();
   const float sx = static_cast<float>(12.0 * x + 6.0 * y + 10.0);
   KernelCheck();
   const float sy = static_cast<float>(9.0 * z - 9.0 * y + 10.0);
   KernelCheck();
-  if (!(sx > -320 && sx < 319 && sy > -240 && sy < 239)) return;
+  if (!(sx > -320 && sx < 319 && sy > -240 && sy < 239)) {
+    dot.at = BareKernel::kOff;
+    return;
+  }
   KernelCheck();
   float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
   KernelCheck();
@@ -129,17 +151,29 @@ void PlotPoint(BareKernel& k, float x, float y, float z, float colour) {
   const int cy = RoundHalfEven(239 - static_cast<double>(sy));
   // The colour is always a whole number 0..15 here.
   const int a = static_cast<int>(colour) & 0x0F;
-  Circle(k, cx, cy, static_cast<int>(r), static_cast<uint8_t>(a));
+  dot.r = static_cast<int32_t>(r);
+  dot.at = Circle(k, cx, cy, dot.r, static_cast<uint8_t>(a));
 }
 
-void LoadRamp(BareKernel& k, bool warm) {
-  for (int c = 1; c <= 15; ++c) {
-    KernelCheck();
-    // Whole numbers throughout, so integer arithmetic gives the same value.
-    const uint32_t v = warm ? c * 1024 + 62 : c * 4 + c * 1024 + 4063232;
-    k.palette[c] = Rgb6{static_cast<uint8_t>(v & 0x3F), static_cast<uint8_t>((v >> 8) & 0x3F),
-                        static_cast<uint8_t>((v >> 16) & 0x3F)};
+// PlotPoint of a wipe, in colour 0: the same position gives the same centre,
+// edge test and radius, so a dot stamped whole is wiped by stamping black at
+// its offset; the checks and the tally are made all the same.
+inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z) {
+  if (dot.at == BareKernel::kWhole) {
+    BareKernel::Dot scratch;
+    return PlotPoint(k, dot.x, dot.y, z, 0, scratch);
   }
+  KernelCheck();
+  KernelCheck();
+  KernelCheck();
+  if (dot.at == BareKernel::kOff) return;
+  KernelCheck();
+  KernelCheck();
+  KernelCheck();
+  const double r = dot.r;
+  k.PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(k.PointTally));
+  KernelCheck();
+  StampSmall(k.pixels + dot.at, dot.r, 0);
 }
 
 void SwapRamp(BareKernel& k) {
@@ -148,38 +182,34 @@ void SwapRamp(BareKernel& k) {
     KernelCheck();
     k.PaletteState = 2;
     KernelCheck();
-    LoadRamp(k, true);
+    KernelLoadRamp(k, true);
   } else {
     KernelCheck();
     k.PaletteState = 1;
     KernelCheck();
-    LoadRamp(k, false);
+    KernelLoadRamp(k, false);
   }
 }
 
-void PointStep(BareKernel& k, int s) {
+// Nothing a check can run touches the point arrays, so each is read once.
+inline void PointStep(BareKernel& k, int s) {
   float(&tr)[BareKernel::kTrail + 1] = k.TrailRadius[s];
   float(&ta)[BareKernel::kTrail + 1] = k.TrailAngle[s];
   float(&th)[BareKernel::kTrail + 1] = k.TrailHeight[s];
-  float(&tx)[BareKernel::kTrail + 1] = k.TrailDrawX[s];
-  float(&ty)[BareKernel::kTrail + 1] = k.TrailDrawY[s];
+  BareKernel::Dot& dot = k.dots[s][k.next[s]];
 
-  // Wipe the oldest trail dot, where it was drawn four steps ago.
+  // Wipe the oldest trail dot, where it was drawn four steps ago: its x and
+  // y are kept, its height is the trail's. The colour is 0.
   KernelCheck();
-  const float wipe_x = tx[4];
   KernelCheck();
-  const float wipe_y = ty[4];
   KernelCheck();
   const float wipe_z = th[4];
   KernelCheck();
-  const float wipe_colour = 0;
   KernelCheck();
-  PlotPoint(k, wipe_x, wipe_y, wipe_z, wipe_colour);
+  Wipe(k, dot, wipe_z);
 
-  // Draw the current position.
-  // Nothing a check can run touches the point arrays, so the radius and
-  // angle are read once; the compiler may then take cos and sin together.
-  const float radius = k.Radius[s], angle = k.Angle[s];
+  // Draw the current position; its dot takes the wiped one's place.
+  const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
   KernelCheck();
   const float draw_x =
       static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
@@ -187,7 +217,6 @@ void PointStep(BareKernel& k, int s) {
   const float draw_y =
       static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
   KernelCheck();
-  const float draw_z = k.Height[s];
   KernelCheck();
   float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
   KernelCheck();
@@ -195,7 +224,10 @@ void PointStep(BareKernel& k, int s) {
   KernelCheck();
   if (colour >= 15) colour = 15;
   KernelCheck();
-  PlotPoint(k, draw_x, draw_y, draw_z, colour);
+  PlotPoint(k, draw_x, draw_y, height, colour, dot);
+  dot.x = draw_x;
+  dot.y = draw_y;
+  k.next[s] = static_cast<uint8_t>((k.next[s] + 1) & 3);
 
   // Shift the trail and record this position at its head.
   KernelCheck();
@@ -206,26 +238,22 @@ void PointStep(BareKernel& k, int s) {
     ta[t] = ta[t - 1];
     KernelCheck();
     th[t] = th[t - 1];
-    tx[t] = tx[t - 1];
-    ty[t] = ty[t - 1];
   }
   KernelCheck();
-  tr[1] = k.Radius[s];
+  tr[1] = radius;
   KernelCheck();
-  ta[1] = k.Angle[s];
+  ta[1] = angle;
   KernelCheck();
-  th[1] = k.Height[s];
-  tx[1] = draw_x;
-  ty[1] = draw_y;
+  th[1] = height;
 
   // Radius, with the bounce that turns every point and swaps the ramp.
   KernelCheck();
-  k.Radius[s] =
-      static_cast<float>(static_cast<double>(k.Radius[s]) + static_cast<double>(k.RadiusStep[s]));
+  const float moved = k.Radius[s] =
+      static_cast<float>(static_cast<double>(radius) + static_cast<double>(k.RadiusStep[s]));
   KernelCheck();
-  if (std::fabs(static_cast<double>(k.Radius[s])) > 20) {
+  if (std::fabs(static_cast<double>(moved)) > 20) {
     KernelCheck();
-    k.Radius[s] = static_cast<float>(Sgn(k.Radius[s]) * 20);
+    k.Radius[s] = static_cast<float>(Sgn(moved) * 20);
     KernelCheck();
     const int n = static_cast<int>(k.PointCount);
     for (int j = 1; j <= n; ++j) {
@@ -238,53 +266,33 @@ void PointStep(BareKernel& k, int s) {
 
   // Angle.
   KernelCheck();
-  k.Angle[s] =
-      static_cast<float>(static_cast<double>(k.Angle[s]) + static_cast<double>(k.PiValue) / 90);
+  k.Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(k.PiValue) / 90);
 
   // Height, with a bounce for this point alone.
   KernelCheck();
-  k.Height[s] =
-      static_cast<float>(static_cast<double>(k.Height[s]) + static_cast<double>(k.HeightStep[s]));
+  const float risen = k.Height[s] =
+      static_cast<float>(static_cast<double>(height) + static_cast<double>(k.HeightStep[s]));
   KernelCheck();
-  if (std::fabs(static_cast<double>(k.Height[s])) > 30) {
+  if (std::fabs(static_cast<double>(risen)) > 30) {
     KernelCheck();
-    k.Height[s] = static_cast<float>(Sgn(k.Height[s]) * 30);
+    k.Height[s] = static_cast<float>(Sgn(risen) * 30);
     KernelCheck();
     k.HeightStep[s] = -k.HeightStep[s];
   }
 }
 
-}  // namespace
-
-void KernelStart(BareKernel& k, int count) {
-  k = BareKernel{};
-  k.PointCount = static_cast<float>(count);
-  k.PiValue = 3.1415f;
-  const double pc = k.PointCount;
-  for (int i = 1; i <= count; ++i) {
-    const double id = i;
-    const double half = pc / 2;
-    const double ramp = half - std::fabs(id - half);
-    KernelCheck();
-    k.RadiusStep[i] = static_cast<float>(ramp * static_cast<double>(0.0005f));
-    KernelCheck();
-    k.HeightStep[i] = 0.02f;
-    KernelCheck();
-    k.Radius[i] = static_cast<float>(ramp / 5);
-    KernelCheck();
-    k.Angle[i] = static_cast<float>((id - pc * 2) * 14 * static_cast<double>(k.PiValue) / 180);
-    KernelCheck();
-    k.Height[i] = static_cast<float>((id - std::floor(pc / 2)) / 3 + (-10));
-  }
-  LoadRamp(k, false);
-  k.PaletteState = 1;
-}
-
-void KernelFrame(BareKernel& k) {
+inline void Frame(BareKernel& k) {
   KernelCheck();
   k.FrameCount = static_cast<float>(static_cast<double>(k.FrameCount) + 1);
   KernelCheck();
   for (int s = static_cast<int>(k.PointCount); s >= 1; --s) PointStep(k, s);
+}
+
+}  // namespace
+
+template <>
+[[gnu::flatten]] void KernelFrameAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(BareKernel& k) {
+  Frame(k);
 }
 
 }  // namespace spiral::bench

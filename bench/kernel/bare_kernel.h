@@ -1,0 +1,90 @@
+// A bare version of the animation's per-frame work, the yardstick for the
+// program's own speed: the same arithmetic on the same singles, in the same
+// order, with the same event check before every statement step, but with
+// the state in plain arrays, the dots stamped straight into an attribute
+// buffer and no services in between. It is written apart from the program
+// and its results are bit-identical to the program's, which
+// CompareKernelWithProgram checks (before every timing, and in the tests).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/code_level.h"
+#include "platform/frame.h"
+
+namespace spiral {
+class Spiral;
+class Screen;
+}  // namespace spiral
+
+namespace spiral::bench {
+
+// The activity word the bare kernel's event checks look at. Nothing ever
+// sets it during a benchmark, so every check takes its fast path.
+extern std::atomic<uint32_t> g_kernel_activity;
+// Where a check goes when the word is set; kept out of line, in a file of
+// its own, as the program's slow path is.
+[[gnu::noinline]] void KernelCheckSlow();
+
+inline void KernelCheck() {
+  if (g_kernel_activity.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    KernelCheckSlow();
+}
+
+struct BareKernel {
+  static constexpr int kMaxPoints = 400;
+  static constexpr int kTrail = 4;
+
+  float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, PaletteState = 0;
+  // Slots 1..400, trail positions 1..4; index 0 unused, as in the program.
+  float Radius[kMaxPoints + 1] = {}, Angle[kMaxPoints + 1] = {}, Height[kMaxPoints + 1] = {};
+  float RadiusStep[kMaxPoints + 1] = {}, HeightStep[kMaxPoints + 1] = {};
+  float TrailRadius[kMaxPoints + 1][kTrail + 1] = {};
+  float TrailAngle[kMaxPoints + 1][kTrail + 1] = {};
+  float TrailHeight[kMaxPoints + 1][kTrail + 1] = {};
+  // Each slot's last four dots, oldest at `next`: the x and y they were
+  // drawn from, and the buffer offset of the centre of a dot stamped whole
+  // (kWhole marks none: wipe it in full; kOff: it was not drawn).
+  static constexpr int32_t kWhole = -1, kOff = -2;
+  struct Dot {
+    float x = 0, y = 0;
+    int32_t at = kWhole, r = 0;
+  };
+  Dot dots[kMaxPoints + 1][kTrail] = {};
+  uint8_t next[kMaxPoints + 1] = {};
+  Palette palette = {};
+  uint8_t pixels[kScreenWidth * kScreenHeight] = {};
+  // The frame's code, for the code level chosen at KernelStart.
+  void (*frame)(BareKernel&) = nullptr;
+  CodeLevel level = CodeLevel::kBaseline;
+};
+
+// One frame at one code level (bench/kernel/kernel_frame.cpp).
+template <CodeLevel L>
+void KernelFrameAtLevel(BareKernel& k);
+
+// The state right after start-up with a whole count of 0..400 typed: the
+// layout done, the cool ramp loaded, a cleared screen. The frames run at the
+// level given if the machine runs it, else at the best it runs.
+void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level = std::nullopt);
+// One frame: the frame counter and a point step for every slot, highest
+// first.
+inline void KernelFrame(BareKernel& k) {
+  k.frame(k);
+}
+
+// Empty if the kernel's pixels, palette and point model equal the
+// program's bit for bit, else what differs first.
+std::string KernelDifference(const Spiral& app, const Screen& screen, const BareKernel& k);
+
+// Runs a program started with 400 points and a kernel side by side for 2500
+// frames, comparing them after start-up and after several frame counts: the
+// first frames hold the burst of bounces from the layout, the later ones
+// the regular bounces of the breathing cloud. The kernel runs at the
+// program's code level. Empty if they agree, else what differs and when.
+std::string CompareKernelWithProgram(Spiral& app, const Screen& screen);
+
+}  // namespace spiral::bench
