@@ -519,3 +519,80 @@ TEST_F(SpiralTest, FrameLimitEndsAtTheCheckBeforeTheNextFrame) {
 
 }  // namespace
 }  // namespace spiral
+
+namespace spiral {
+namespace {
+
+// Past 2^24 a single holds only even whole numbers: adding 1 rounds back
+// (the tie goes to the even neighbour), so both counters stay put.
+TEST_F(SpiralTest, CountersStopGrowingAt2To24) {
+  StartWith("1");
+  // One point deep at the back (y = -15): radius-0 dots of weight 1, and
+  // after four frames its wipes are of such dots too.
+  app->Radius[1] = 15;
+  app->RadiusStep[1] = 0;
+  app->Angle[1] = F(-kPiSingle / 2);
+  for (int i = 0; i < 4; ++i) app->Frame();
+  app->FrameCount = 16777216;
+  app->PointTally = 16777216;
+  app->Frame();
+  EXPECT_EQ(app->FrameCount, 16777216.0f);
+  EXPECT_EQ(app->PointTally, 16777216.0f) << "two additions of weight 1";
+  EXPECT_EQ(app->WipeColour, 0.0f);
+  EXPECT_LT(app->DrawY, -10.0f);
+  // Below 2^24 the same frame counts.
+  app->FrameCount = 16777214;
+  app->PointTally = 16777212;
+  app->Frame();
+  EXPECT_EQ(app->FrameCount, 16777215.0f);
+  EXPECT_EQ(app->PointTally, 16777214.0f);
+}
+
+// The wipe stores black where its dot was stored four steps before. Once
+// the window or the graphics mode changes that place is stale: the wipe
+// must then go through the whole projection again, as PlotPoint does.
+TEST(SpiralWipes, FollowAChangeOfWindowOrMode) {
+  struct Change {
+    const char* name;
+    void (*apply)(Screen&);
+  } changes[] = {
+      {"window moved", [](Screen& s) { s.SetWindow(-300, -250, 339, 229, true); }},
+      {"window scaled", [](Screen& s) { s.SetWindow(-160, -120, 159, 119, true); }},
+      {"window turned", [](Screen& s) { s.SetWindow(-320, -240, 319, 239, false); }},
+      {"mode entered again",
+       [](Screen& s) {
+         s.LeaveGraphicsMode();
+         s.EnterGraphicsMode();
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // The program, and a reference screen on which every dot and wipe the
+    // program made is drawn again through the plain PlotPoint.
+    Rig rig, ref_rig;
+    auto app = std::make_unique<Spiral>(rig.rt);
+    auto ref = std::make_unique<Spiral>(ref_rig.rt);
+    rig.TypeText("400\n");
+    app->StartUp();
+    ref_rig.EnterProgramScreen();
+    for (int frame = 0; frame < 12; ++frame) {
+      if (frame == 6) {
+        change.apply(rig.rt.screen);
+        change.apply(ref_rig.rt.screen);
+      }
+      for (float i = app->PointCount; i >= 1; i = F(i - 1.0)) {
+        app->PointStep(Spiral::Slot(i));
+        ref->PlotPoint(app->WipeX, app->WipeY, app->WipeZ, app->WipeColour);
+        ref->PlotPoint(app->DrawX, app->DrawY, app->DrawZ, app->DrawColour);
+      }
+      ASSERT_EQ(std::memcmp(rig.rt.screen.Pixels(), ref_rig.rt.screen.Pixels(),
+                            kScreenWidth * kScreenHeight),
+                0)
+          << "after frame " << frame;
+    }
+    EXPECT_EQ(app->PointTally, ref->PointTally);
+  }
+}
+
+}  // namespace
+}  // namespace spiral

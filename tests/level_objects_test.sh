@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The copies of a hot path compiled for the higher code levels must define
+# nothing but their own entry points: an inline function they left behind
+# (a weak symbol) could be the copy the linker keeps for everyone, and run
+# AVX2 code on a machine without it.
+set -euo pipefail
+status=0
+for obj in "$@"; do
+  # Defined global symbols other than plain functions and data: weak (W, V),
+  # unique (u) and indirect (i) ones.
+  bad=$(nm -C --defined-only -g "$obj" | awk '$2 ~ /^[WVui]$/' || true)
+  if [ -n "$bad" ]; then
+    echo "$obj defines shared symbols:"
+    echo "$bad"
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "$# level objects define only their entry points"
+exit "$status"
