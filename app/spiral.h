@@ -156,13 +156,15 @@ class Spiral {
   HotPath hot_;
   CodeLevel level_;
   DotRing rings_[kMaxPoints + 1] = {};
-  uint8_t ring_head_[kMaxPoints + 1] = {};
+  // Of the same stride as the point arrays, so that one address serves both.
+  uint32_t ring_head_[kMaxPoints + 1] = {};
   uint32_t dots_epoch_ = 0;
   // The frame loop's visits: the values of I and their slots, for the
   // count in force. A count of at most 400.5 makes at most 400 visits.
   struct FramePlan {
     float count = 0;
     int visits = 0;
+    int next = 0;  // the visit under way: kept here, not in a register
     float i[kMaxPoints] = {};
     int16_t slot[kMaxPoints] = {};
     float i_after = 0;

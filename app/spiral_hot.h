@@ -34,9 +34,9 @@ inline void Spiral::FrameBody() {
   // Nothing that can run at a check inside a frame (the rate display, the
   // F10 end) sets a window or a mode, so the mapping is looked at once.
   FollowMapping();
-  for (int v = 0; v < plan_.visits; ++v) {
-    I = plan_.i[v];
-    StepBody(ev, plan_.slot[v]);
+  for (plan_.next = 0; plan_.next < plan_.visits; ++plan_.next) {
+    I = plan_.i[plan_.next];
+    StepBody(ev, plan_.slot[plan_.next]);
   }
   I = plan_.i_after;
   if (options_.frame_done) options_.frame_done();
@@ -80,8 +80,10 @@ inline void Spiral::PlotDraw(Events& ev, float x, float y, float z, float colour
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
     ev.EventCheck();
-    const int32_t at = screen_.DrawDot(sx, sy, r, static_cast<int16_t>(colour));
-    dot.at = at < 0 ? kRedraw : at;
+    const int32_t at =
+        screen_.DrawDot(sx, sy, r, static_cast<int16_t>(colour), /*whole_radius=*/true);
+    static_assert(kRedraw == -1, "DrawDot's mark of a circle not stored whole");
+    dot.at = at;
     dot.radius = static_cast<int32_t>(r);  // 0..4 whenever the dot was stored whole
   } else {
     dot.at = kNotDrawn;
@@ -127,9 +129,17 @@ inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&
 // working values, K or PiValue, so the step keeps what it has read in
 // locals; every statement still makes its check and stores its result.
 inline void Spiral::StepBody(Events& ev, int s) {
-  float(&trail_radius)[kTrail + 1] = TrailRadius[s];
-  float(&trail_angle)[kTrail + 1] = TrailAngle[s];
-  float(&trail_height)[kTrail + 1] = TrailHeight[s];
+  // The slot's rows of the three trail arrays lie at one byte offset into
+  // each; held in a register, each trail access is a single instruction
+  // (left to itself the compiler works the address out at every use).
+  size_t trail_at = static_cast<size_t>(s) * sizeof(TrailRadius[0]);
+  asm("" : "+r"(trail_at));
+  auto row = [trail_at](float(&trail)[kMaxPoints + 1][kTrail + 1]) -> float(&)[kTrail + 1] {
+    return *reinterpret_cast<float(*)[kTrail + 1]>(reinterpret_cast<char*>(trail) + trail_at);
+  };
+  float(&trail_radius)[kTrail + 1] = row(TrailRadius);
+  float(&trail_angle)[kTrail + 1] = row(TrailAngle);
+  float(&trail_height)[kTrail + 1] = row(TrailHeight);
   const unsigned head = ring_head_[s];
   TrailDot* dot_at = &rings_[s].dot[head];
   // Kept in a register (or one stack slot) for the whole step: without
@@ -176,7 +186,7 @@ inline void Spiral::StepBody(Events& ev, int s) {
   PlotDraw(ev, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
-  ring_head_[s] = static_cast<uint8_t>((head + 1) % kTrail);
+  ring_head_[s] = (head + 1) % kTrail;
 
   // Record the position in the trail: K = 4, 3, 2, three statements each.
   ev.EventCheck();

@@ -47,7 +47,9 @@ class Screen {
   // Pixels() when it was stored whole by the direct stores, else -1. While
   // MappingEpoch() stays the same, StampDot at that offset with the same
   // radius stores the same pixels as drawing the same circle again would.
-  int32_t DrawDot(float wx, float wy, float radius, int16_t attribute) {
+  // A caller that knows the radius to be a whole number of 0 or more says
+  // so with whole_radius, which spares the test of it.
+  int32_t DrawDot(float wx, float wy, float radius, int16_t attribute, bool whole_radius = false) {
     // The dots of the animation: a one-unit-per-pixel window with whole
     // bounds, a radius of 0 to 4 and a circle wholly on the screen, where
     // the mapping is a shift (see pixel_window_) and the pixels need no
@@ -56,11 +58,12 @@ class Screen {
     if (pixel_window_) {
       const double ax = static_cast<double>(wx) + column_shift_;
       const double ay = row_shift_ - static_cast<double>(wy);
-      const int r = static_cast<int>(radius);
-      if ((static_cast<float>(r) == radius) &
-          (static_cast<unsigned>(r) <= circles::kStampedRadius) &
-          (std::fabs(ax) < circles::kCoordinateLimit) &
+      const bool small = whole_radius ? radius <= circles::kStampedRadius
+                                      : radius >= 0 && radius <= circles::kStampedRadius &&
+                                            std::floor(radius) == radius;
+      if (small & (std::fabs(ax) < circles::kCoordinateLimit) &
           (std::fabs(ay) < circles::kCoordinateLimit)) {
+        const int r = static_cast<int>(radius);
         const int cx = static_cast<int>(RoundHalfEvenSmall(ax));
         const int cy = static_cast<int>(RoundHalfEvenSmall(ay));
         if (cx >= r && cx + r <= kLastColumn && cy >= r && cy + r <= kLastRow) {

@@ -191,6 +191,8 @@ TEST_F(ScreenTest, CirclesMatchThePlainRuleEverywhere) {
   const Window windows[] = {
       {"none", {}},
       {"program", {true, -320, -240, 319, 239, true}},
+      {"one unit a pixel, moved", {true, -300, -250, 339, 229, true}},
+      {"one unit a pixel, half-unit bounds", {true, -320.5, -240, 318.5, 239, true}},
       {"scaled downwards", {true, -100, -50, 100, 50, false}},
       {"scaled upwards", {true, 0, 0, 1000, 700, true}},
   };
@@ -232,7 +234,8 @@ TEST_F(ScreenTest, CirclesMatchThePlainRuleEverywhere) {
     // fractions, and halves just off the exact value.
     const float awkward[] = {1e-10f,     -1e-10f,      0.1f,        1.0f / 3, 123.456f, -319.5f,
                              -320.0001f, 238.5f,       0.5f,        1.5f,     2.5f,     -2.5f,
-                             7e-6f,      -0.49999997f, 0.50000006f, 55.55f,   -99.99f,  49.999996f};
+                             7e-6f,      -0.49999997f, 0.50000006f, 55.55f,   -99.99f,  49.999996f,
+                             100.49999f, 100.50001f,   -100.5f,     2e-8f,    -3e-30f,  319.49997f};
     int k = 0;
     for (float ax : awkward) {
       for (float ay : awkward) {

@@ -39,6 +39,11 @@ struct BareKernel {
   static constexpr int kTrail = 4;
 
   float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, PaletteState = 0;
+  // The working values every statement stores, as the program's globals:
+  // the loop variables and the wipe's and the new dot's position and colour.
+  float I = 0, K = 0;
+  float WipeX = 0, WipeY = 0, WipeZ = 0, WipeColour = 0;
+  float DrawX = 0, DrawY = 0, DrawZ = 0, DrawColour = 0;
   // Slots 1..400, trail positions 1..4; index 0 unused, as in the program.
   float Radius[kMaxPoints + 1] = {}, Angle[kMaxPoints + 1] = {}, Height[kMaxPoints + 1] = {};
   float RadiusStep[kMaxPoints + 1] = {}, HeightStep[kMaxPoints + 1] = {};

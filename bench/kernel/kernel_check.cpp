@@ -68,6 +68,7 @@ void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level) {
   k.PiValue = 3.1415f;
   const double pc = k.PointCount;
   for (int i = 1; i <= count; ++i) {
+    k.I = static_cast<float>(i);
     const double id = i;
     const double half = pc / 2;
     const double ramp = half - std::fabs(id - half);
@@ -110,6 +111,11 @@ std::string KernelDifference(const Spiral& app, const Screen& screen, const Bare
   if (!SameBits(app.PaletteState, k.PaletteState)) return "PaletteState";
   if (!SameBits(app.PointCount, k.PointCount)) return "PointCount";
   if (!SameBits(app.PiValue, k.PiValue)) return "PiValue";
+  const float program[] = {app.I,          app.K,     app.WipeX, app.WipeY, app.WipeZ,
+                           app.WipeColour, app.DrawX, app.DrawY, app.DrawZ, app.DrawColour};
+  const float kernel[] = {k.I,          k.K,     k.WipeX, k.WipeY, k.WipeZ,
+                          k.WipeColour, k.DrawX, k.DrawY, k.DrawZ, k.DrawColour};
+  if (!SameBits(program, kernel)) return "the working values (I, K, WipeX, ... DrawColour)";
   return {};
 }
 

@@ -201,28 +201,33 @@ inline void PointStep(BareKernel& k, int s) {
   // Wipe the oldest trail dot, where it was drawn four steps ago: its x and
   // y are kept, its height is the trail's. The colour is 0.
   KernelCheck();
+  k.WipeX = dot.x;
   KernelCheck();
+  k.WipeY = dot.y;
   KernelCheck();
-  const float wipe_z = th[4];
+  const float wipe_z = k.WipeZ = th[4];
   KernelCheck();
+  k.WipeColour = 0;
   KernelCheck();
   Wipe(k, dot, wipe_z);
 
   // Draw the current position; its dot takes the wiped one's place.
   const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
   KernelCheck();
-  const float draw_x =
+  const float draw_x = k.DrawX =
       static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
   KernelCheck();
-  const float draw_y =
+  const float draw_y = k.DrawY =
       static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
   KernelCheck();
+  k.DrawZ = height;
   KernelCheck();
-  float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
+  float colour = k.DrawColour =
+      static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
   KernelCheck();
-  if (!(colour > 1)) colour = 1;
+  if (!(colour > 1)) k.DrawColour = colour = 1;
   KernelCheck();
-  if (colour >= 15) colour = 15;
+  if (colour >= 15) k.DrawColour = colour = 15;
   KernelCheck();
   PlotPoint(k, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
@@ -232,6 +237,7 @@ inline void PointStep(BareKernel& k, int s) {
   // Shift the trail and record this position at its head.
   KernelCheck();
   for (int t = 4; t >= 2; --t) {
+    k.K = static_cast<float>(t);
     KernelCheck();
     tr[t] = tr[t - 1];
     KernelCheck();
@@ -239,6 +245,7 @@ inline void PointStep(BareKernel& k, int s) {
     KernelCheck();
     th[t] = th[t - 1];
   }
+  k.K = 1;
   KernelCheck();
   tr[1] = radius;
   KernelCheck();
@@ -257,9 +264,11 @@ inline void PointStep(BareKernel& k, int s) {
     KernelCheck();
     const int n = static_cast<int>(k.PointCount);
     for (int j = 1; j <= n; ++j) {
+      k.K = static_cast<float>(j);
       KernelCheck();
       k.RadiusStep[j] = -k.RadiusStep[j];
     }
+    k.K = static_cast<float>(n + 1);
     KernelCheck();
     SwapRamp(k);
   }
@@ -285,7 +294,11 @@ inline void Frame(BareKernel& k) {
   KernelCheck();
   k.FrameCount = static_cast<float>(static_cast<double>(k.FrameCount) + 1);
   KernelCheck();
-  for (int s = static_cast<int>(k.PointCount); s >= 1; --s) PointStep(k, s);
+  for (int s = static_cast<int>(k.PointCount); s >= 1; --s) {
+    k.I = static_cast<float>(s);
+    PointStep(k, s);
+  }
+  k.I = 0;
 }
 
 }  // namespace
