@@ -11,14 +11,13 @@ endif()
 # spiral_add_code_levels(TARGET SOURCE): compiles SOURCE into TARGET once per
 # level, each copy with that level's -march and SPIRAL_CODE_LEVEL naming the
 # level (kBaseline, kV2, kV3). The copies must not define shared inline
-# functions (see tests: CodeLevelObjects), so their object files are listed
-# in the target property SPIRAL_LEVEL_OBJECTS.
+# functions (see tests: CodeLevelObjects), so their object libraries are
+# listed in the target property SPIRAL_LEVEL_LIBRARIES.
 function(spiral_add_code_levels target source)
   set(levels "kBaseline;")
   if(SPIRAL_CODE_LEVELS)
     list(APPEND levels "kV2;-march=x86-64-v2" "kV3;-march=x86-64-v3")
   endif()
-  set(objects "")
   list(LENGTH levels n)
   math(EXPR last "${n} - 1")
   foreach(i RANGE 0 ${last} 2)
@@ -36,7 +35,6 @@ function(spiral_add_code_levels target source)
     # The copies see the same headers as the target.
     target_link_libraries(${lib} PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
-    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+    set_property(TARGET ${target} APPEND PROPERTY SPIRAL_LEVEL_LIBRARIES ${lib})
   endforeach()
-  set_property(TARGET ${target} APPEND PROPERTY SPIRAL_LEVEL_OBJECTS ${objects})
 endfunction()

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frame_convert.h"
+#include "platform/frame_scale.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/waiter.h"
@@ -54,6 +54,12 @@ struct Snapshot {
 
 // The codes of our own SDL events, sent to the window thread.
 enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeStop };
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 uint64_t NowMs() {
   using namespace std::chrono;
@@ -125,6 +131,7 @@ struct SdlBackend::Impl {
   void HandleKey(const SDL_KeyboardEvent& key, bool* redraw);
   void TakeFrame();
   void Render();
+  bool FitTexture(int scale);
   void SaveScreenshot();
   void PlayBeep();
 
@@ -161,6 +168,14 @@ struct SdlBackend::Impl {
   std::atomic<bool> stop{false};
   std::atomic<bool> has_audio{false};
   std::atomic<int> interval_ms{kDefaultIntervalMs};
+  // Window thread: presents come at most once a refresh period.
+  uint64_t present_period_us = 1000000 / 60;
+  uint64_t last_present_us = 0;
+  // The texture holds the picture at the window's whole-number scale, so
+  // that the renderer only copies it; it is filled again only when the
+  // frame or its size changes.
+  int texture_scale = 0;
+  bool texture_fresh = false;
 
   // Something may have changed the screen since the last hand-over.
   std::atomic<bool> changed{true};
@@ -256,16 +271,30 @@ void SdlBackend::Impl::Run() {
   // Sound comes after the window is up: finding the device can take a
   // while, and nothing needs it before the first beep.
   Quietly([this] { StartAudio(); });
+  bool due = false;  // something new waits to be shown
   while (!stop) {
+    // The timeout only bounds how long a lost stop event could go unseen,
+    // or, with a present due, how long until a refresh period has passed
+    // since the last one.
+    int timeout_ms = 250;
+    if (due) {
+      const uint64_t now = NowUs();
+      const uint64_t next = last_present_us + present_period_us;
+      if (now >= next) {
+        TakeFrame();
+        Render();
+        due = false;
+        continue;
+      }
+      timeout_ms = static_cast<int>((next - now + 999) / 1000);
+    }
     SDL_Event event;
-    // The timeout only bounds how long a lost stop event could go unseen.
-    if (!SDL_WaitEventTimeout(&event, 250)) continue;
+    if (!SDL_WaitEventTimeout(&event, timeout_ms)) continue;
     bool redraw = false, take = false;
     do {
       Handle(event, &redraw, &take);
     } while (SDL_PollEvent(&event));
-    if (take) TakeFrame();
-    if (take || redraw) Render();
+    if (take || redraw) due = true;
   }
   ShutDown();
 }
@@ -319,32 +348,30 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window.reset(SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale, flags));
-  // No vsync: presents are paced by the hand-overs, and renderers that do
-  // not know the refresh rate fail when asked for it.
+  // No vsync: presents are paced by the window thread, and renderers that
+  // do not know the refresh rate fail when asked for it.
   if (window) SetIcon(window.get());
   if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
   if (window && !renderer)
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (renderer) {
-    SDL_RenderSetLogicalSize(renderer.get(), kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
-    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
-  }
-  if (!texture) {
+  texture_scale = 0;
+  if (!renderer || !FitTexture(scale)) {
     *why = SDL_GetError();
     return false;
   }
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
   // Keys are read from key-down events alone.
   SDL_StopTextInput();
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window.get())), &mode) == 0 &&
-      mode.refresh_rate > 0)
+      mode.refresh_rate > 0) {
     interval_ms = std::max(kShortestIntervalMs, 1000 / mode.refresh_rate);
-  else
+    present_period_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+  } else {
     interval_ms = kDefaultIntervalMs;
+    present_period_us = 1000000 / 60;
+  }
+  last_present_us = 0;
 
   shown_valid = false;
   Render();  // black until the first frame comes
@@ -478,21 +505,65 @@ void SdlBackend::Impl::TakeFrame() {
   std::swap(pending, shown);
   pending_full = false;
   shown_valid = true;
+  texture_fresh = false;
+}
+
+// A texture of the picture at the scale given, made anew when the scale
+// changes.
+bool SdlBackend::Impl::FitTexture(int scale) {
+  scale = std::clamp(scale, 1, kMaxFrameScale);
+  if (texture && scale == texture_scale) return true;
+  texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth * scale,
+                                  kScreenHeight * scale));
+  if (!texture && scale > 1) return FitTexture(1);
+  if (!texture) return false;
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+  texture_scale = scale;
+  texture_fresh = false;
+  return true;
 }
 
 void SdlBackend::Impl::Render() {
-  if (shown_valid) {
+  // The largest whole scale that fits what the window shows (in pixels,
+  // which on a high-density display are more than its points), the picture
+  // in the middle and the letterbox black. Only a window smaller than the
+  // screen has its picture shrunk by the renderer.
+  int out_w = kScreenWidth, out_h = kScreenHeight;
+  SDL_GetRendererOutputSize(renderer.get(), &out_w, &out_h);
+  const int fit = std::min(out_w / kScreenWidth, out_h / kScreenHeight);
+  FitTexture(std::max(fit, 1));
+  if (shown_valid && !texture_fresh) {
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture.get(), nullptr, &locked, &pitch) == 0) {
-      ExpandFrame(FrameView{shown->pixels.data(), &shown->palette}, locked, pitch);
+      ExpandFrameScaled(FrameView{shown->pixels.data(), &shown->palette}, locked, pitch,
+                        texture_scale);
       SDL_UnlockTexture(texture.get());
+      texture_fresh = true;
     }
   }
-  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer.get());  // the letterbox stays black
-  if (shown_valid) SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+  SDL_Rect dst;
+  if (fit >= 1) {
+    dst.w = kScreenWidth * texture_scale;
+    dst.h = kScreenHeight * texture_scale;
+  } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
+    dst.w = out_w;
+    dst.h = out_w * kScreenHeight / kScreenWidth;
+  } else {
+    dst.h = out_h;
+    dst.w = out_h * kScreenWidth / kScreenHeight;
+  }
+  dst.x = (out_w - dst.w) / 2;
+  dst.y = (out_h - dst.h) / 2;
+  // The letterbox stays black; a picture that covers all needs no clearing.
+  if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h) {
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+  }
+  if (shown_valid) SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &dst);
   SDL_RenderPresent(renderer.get());
+  last_present_us = NowUs();
 }
 
 void SdlBackend::Impl::SaveScreenshot() {

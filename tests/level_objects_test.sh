@@ -4,11 +4,13 @@
 # (a weak symbol) could be the copy the linker keeps for everyone, and run
 # AVX2 code on a machine without it.
 set -euo pipefail
+[ "$#" -gt 0 ] || { echo "no level objects given"; exit 1; }
 status=0
 for obj in "$@"; do
   # Defined global symbols other than plain functions and data: weak (W, V),
   # unique (u) and indirect (i) ones.
-  bad=$(nm -C --defined-only -g "$obj" | awk '$2 ~ /^[WVui]$/' || true)
+  symbols=$(nm -C --defined-only -g "$obj")  # fails, and so the test, if it cannot
+  bad=$(awk '$2 ~ /^[WVui]$/ && $3 !~ /^DW\.ref\./' <<<"$symbols")
   if [ -n "$bad" ]; then
     echo "$obj defines shared symbols:"
     echo "$bad"

@@ -1,0 +1,35 @@
+// What a window present costs the window thread: the frame turned into
+// colours at the window's scale, straight into a texture-sized buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/frame_scale.h"
+
+namespace spiral::bench {
+namespace {
+
+// Argument: the scale. At 2 that is the 1280 x 960 texture of a 640 x 480
+// screen on a desktop of 1920 x 1080 or more.
+void BM_ExpandFrameScaled(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  StartedSpiral s = StartSpiral("400");
+  for (int i = 0; i < 50; ++i) s.app->Frame();
+  const Screen& screen = s.rig->rt.screen;
+  const int pitch = kScreenWidth * scale * 4;
+  std::vector<uint32_t> out(static_cast<size_t>(kScreenWidth) * scale * kScreenHeight * scale);
+  for (auto _ : state) {
+    ExpandFrameScaled(screen.View(), out.data(), pitch, scale);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
+  state.SetLabel(std::string("screen pixels at ") + CodeLevelName(BestCodeLevel()));
+}
+BENCHMARK(BM_ExpandFrameScaled)->Arg(1)->Arg(2)->Arg(3);
+
+}  // namespace
+}  // namespace spiral::bench

@@ -1,0 +1,154 @@
+// ExpandFrameScaled for one code level: this file is compiled once per
+// level, with its -march and SPIRAL_CODE_LEVEL naming it. With SSSE3 (v2)
+// the palette lookup is a byte shuffle of 16 pixels at a time, one shuffle
+// per colour channel; with AVX2 (v3) of 32. Each row of the frame is turned
+// into colours once, widened by the scale while it is stored, and the
+// scale - 1 rows below are copies of it.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/frame_scale.h"
+
+#if defined(__SSSE3__)
+#include <immintrin.h>
+#endif
+
+#ifndef SPIRAL_CODE_LEVEL
+#error "SPIRAL_CODE_LEVEL names the level this copy is compiled for"
+#endif
+
+namespace spiral {
+namespace {
+
+// The ARGB colour of each attribute, opaque (as ArgbColours).
+void Colours(const Palette& palette, uint32_t (&argb)[kPaletteSize]) {
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const Rgb6& c = palette[i];
+    argb[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
+              uint32_t{Expand6(c.b)};
+  }
+}
+
+// One row of attributes to colours.
+void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32_t* out) {
+  int x = 0;
+#if defined(__SSSE3__)
+  // One 16-byte table per channel: byte i of `blue` is the blue of colour i.
+  alignas(16) uint8_t planes[4][16];
+  for (int i = 0; i < kPaletteSize; ++i)
+    for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<uint8_t>(argb[i] >> (8 * c));
+  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+#if defined(__AVX2__)
+  const __m256i b32 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(planes[0])));
+  const __m256i g32 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(planes[1])));
+  const __m256i r32 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(planes[2])));
+  const __m256i a32 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(planes[3])));
+  const __m256i nib32 = _mm256_set1_epi8(0x0F);
+  for (; x + 32 <= kScreenWidth; x += 32) {
+    const __m256i idx =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x)), nib32);
+    const __m256i b = _mm256_shuffle_epi8(b32, idx), g = _mm256_shuffle_epi8(g32, idx);
+    const __m256i r = _mm256_shuffle_epi8(r32, idx), a = _mm256_shuffle_epi8(a32, idx);
+    // Within each 128-bit lane: pixels 0-7 and 8-15 of that lane's 16.
+    const __m256i bg_lo = _mm256_unpacklo_epi8(b, g), bg_hi = _mm256_unpackhi_epi8(b, g);
+    const __m256i ra_lo = _mm256_unpacklo_epi8(r, a), ra_hi = _mm256_unpackhi_epi8(r, a);
+    const __m256i p0 = _mm256_unpacklo_epi16(bg_lo, ra_lo);  // pixels 0-3 | 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(bg_lo, ra_lo);  // 4-7 | 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(bg_hi, ra_hi);  // 8-11 | 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(bg_hi, ra_hi);  // 12-15 | 28-31
+    __m256i* o = reinterpret_cast<__m256i*>(out + x);
+    _mm256_storeu_si256(o + 0, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  }
+#endif
+  const __m128i b16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[0]));
+  const __m128i g16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[1]));
+  const __m128i r16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[2]));
+  const __m128i a16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[3]));
+  for (; x + 16 <= kScreenWidth; x += 16) {
+    const __m128i idx =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low_nibbles);
+    const __m128i b = _mm_shuffle_epi8(b16, idx), g = _mm_shuffle_epi8(g16, idx);
+    const __m128i r = _mm_shuffle_epi8(r16, idx), a = _mm_shuffle_epi8(a16, idx);
+    const __m128i bg_lo = _mm_unpacklo_epi8(b, g), bg_hi = _mm_unpackhi_epi8(b, g);
+    const __m128i ra_lo = _mm_unpacklo_epi8(r, a), ra_hi = _mm_unpackhi_epi8(r, a);
+    __m128i* o = reinterpret_cast<__m128i*>(out + x);
+    _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(bg_lo, ra_lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+  }
+#endif
+  for (; x < kScreenWidth; ++x) out[x] = argb[src[x] & 0x0F];
+}
+
+// A row of colours widened by the scale.
+void Widen(const uint32_t* row, uint32_t* out, int scale) {
+  if (scale == 1) {
+    std::memcpy(out, row, kScreenWidth * sizeof(uint32_t));
+    return;
+  }
+  if (scale == 2) {
+    int x = 0;
+#if defined(__AVX2__)
+    const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    for (; x + 8 <= kScreenWidth; x += 8) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+      __m256i* o = reinterpret_cast<__m256i*>(out + 2 * x);
+      _mm256_storeu_si256(o, _mm256_permutevar8x32_epi32(v, first));
+      _mm256_storeu_si256(o + 1, _mm256_permutevar8x32_epi32(v, second));
+    }
+#elif defined(__SSSE3__)
+    for (; x + 4 <= kScreenWidth; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      __m128i* o = reinterpret_cast<__m128i*>(out + 2 * x);
+      _mm_storeu_si128(o, _mm_unpacklo_epi32(v, v));
+      _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(v, v));
+    }
+#endif
+    for (; x < kScreenWidth; ++x) {
+      const uint64_t two = uint64_t{row[x]} << 32 | row[x];
+      std::memcpy(out + 2 * x, &two, sizeof two);
+    }
+    return;
+  }
+  for (int x = 0; x < kScreenWidth; ++x)
+    for (int k = 0; k < scale; ++k) out[x * scale + k] = row[x];
+}
+
+void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale) {
+  if (scale < 1 || scale > kMaxFrameScale) return;
+  uint32_t argb[kPaletteSize];
+  Colours(*frame.palette, argb);
+  alignas(32) uint32_t row[kScreenWidth];
+  const size_t row_bytes = static_cast<size_t>(kScreenWidth) * scale * sizeof(uint32_t);
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  const uint8_t* src = frame.pixels;
+  for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth) {
+    RowColours(src, argb, row);
+    uint8_t* first = out;
+    Widen(row, reinterpret_cast<uint32_t*>(first), scale);
+    out += pitch_bytes;
+    for (int k = 1; k < scale; ++k, out += pitch_bytes) std::memcpy(out, first, row_bytes);
+  }
+}
+
+}  // namespace
+
+template <>
+[[gnu::flatten]] void ExpandFrameScaledAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(const FrameView& frame,
+                                                                             void* dst,
+                                                                             int pitch_bytes,
+                                                                             int scale) {
+  Expand(frame, dst, pitch_bytes, scale);
+}
+
+}  // namespace spiral
