@@ -348,9 +348,9 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window.reset(SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+  if (window) SetIcon(window.get());
   // No vsync: presents are paced by the window thread, and renderers that
   // do not know the refresh rate fail when asked for it.
-  if (window) SetIcon(window.get());
   if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
   if (window && !renderer)
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
