@@ -120,7 +120,38 @@ void Widen(const uint32_t* row, uint32_t* out, int scale) {
     }
     return;
   }
-  for (int x = 0; x < kScreenWidth; ++x)
+  int x = 0;
+#if defined(__AVX2__)
+  // Eight pixels make `scale` vectors of eight; lane i of vector j takes
+  // pixel (8j + i) / scale.
+  __m256i pick[kMaxFrameScale];
+  for (int j = 0; j < scale; ++j) {
+    alignas(32) int32_t lanes[8];
+    for (int i = 0; i < 8; ++i) lanes[i] = (8 * j + i) / scale;
+    pick[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  }
+  for (; x + 8 <= kScreenWidth; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    __m256i* o = reinterpret_cast<__m256i*>(out + x * scale);
+    for (int j = 0; j < scale; ++j)
+      _mm256_storeu_si256(o + j, _mm256_permutevar8x32_epi32(v, pick[j]));
+  }
+#elif defined(__SSSE3__)
+  // Four pixels make `scale` vectors of four, by byte shuffles.
+  __m128i pick[kMaxFrameScale];
+  for (int j = 0; j < scale; ++j) {
+    alignas(16) uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+      bytes[i] = static_cast<uint8_t>((4 * j + i / 4) / scale * 4 + i % 4);
+    pick[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+  for (; x + 4 <= kScreenWidth; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i* o = reinterpret_cast<__m128i*>(out + x * scale);
+    for (int j = 0; j < scale; ++j) _mm_storeu_si128(o + j, _mm_shuffle_epi8(v, pick[j]));
+  }
+#endif
+  for (; x < kScreenWidth; ++x)
     for (int k = 0; k < scale; ++k) out[x * scale + k] = row[x];
 }
 

@@ -27,7 +27,7 @@ TEST(FrameScale, EveryLevelAndScaleGivesThePlainBlocks) {
   for (int l = 0; l < kCodeLevels; ++l) {
     const CodeLevel level = static_cast<CodeLevel>(l);
     if (!CodeLevelRunnable(level)) continue;
-    for (int scale : {1, 2, 3, 4}) {
+    for (int scale : {1, 2, 3, 4, 5}) {
       SCOPED_TRACE(::testing::Message() << CodeLevelName(level) << " scale " << scale);
       // Rows wider than the picture, as a texture may have them.
       const int width = kScreenWidth * scale, height = kScreenHeight * scale;
