@@ -84,21 +84,18 @@ inline void StoreCircle(uint8_t* centre, uint8_t a) {
 // The radii the animation draws with: 0 to 4.
 inline constexpr int kStampedRadius = 4;
 
+// A few compares rather than a jump table: the radius of the next dot is
+// as good as random, and an indirect jump mispredicts more often and at a
+// higher price than these branches.
 inline void Stamp(uint8_t* centre, int r, uint8_t a) {
-  switch (r) {
-    case 0:
-      return StoreCircle<0>(centre, a);
-    case 1:
-      return StoreCircle<1>(centre, a);
-    case 2:
-      return StoreCircle<2>(centre, a);
-    case 3:
-      return StoreCircle<3>(centre, a);
-    case 4:
-      return StoreCircle<4>(centre, a);
-    default:
-      return;
+  if (r <= 1) {
+    if (r == 0) return StoreCircle<0>(centre, a);
+    if (r == 1) return StoreCircle<1>(centre, a);
+    return;
   }
+  if (r == 2) return StoreCircle<2>(centre, a);
+  if (r == 3) return StoreCircle<3>(centre, a);
+  if (r == 4) return StoreCircle<4>(centre, a);
 }
 
 // Whether a * k / k is a itself for every k below 2^10 (639 and 479 among

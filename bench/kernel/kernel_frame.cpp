@@ -64,20 +64,12 @@ inline void Stamp(uint8_t* centre, uint8_t a) {
   for (int i = 0; i < kRing.count[R]; ++i) centre[kRing.offset[R][i]] = a;
 }
 
-// The circles of radius 0 to 4, the only ones stamped whole.
+// The circles of radius 0 to 4, the only ones stamped whole. Compares, not
+// a jump table: the radius is as good as random from dot to dot.
 inline void StampSmall(uint8_t* centre, int r, uint8_t a) {
-  switch (r) {
-    case 0:
-      return Stamp<0>(centre, a);
-    case 1:
-      return Stamp<1>(centre, a);
-    case 2:
-      return Stamp<2>(centre, a);
-    case 3:
-      return Stamp<3>(centre, a);
-    default:
-      return Stamp<4>(centre, a);
-  }
+  if (r < 2) return r == 0 ? Stamp<0>(centre, a) : Stamp<1>(centre, a);
+  if (r == 2) return Stamp<2>(centre, a);
+  return r == 3 ? Stamp<3>(centre, a) : Stamp<4>(centre, a);
 }
 
 // A circle whose centre is on the screen. Whether it reaches past an edge
