@@ -1,10 +1,14 @@
 #include "platform/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +25,29 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// Where the bytes go: the file, and the errno of the first write that
+// failed (libpng's own message then says only that a write failed).
+struct PngSink {
+  FILE* file = nullptr;
+  int write_errno = 0;
+};
+
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, sink->file) != length) {
+    sink->write_errno = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void OnPngFlush(png_structp png) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fflush(sink->file) != 0 && sink->write_errno == 0) sink->write_errno = errno;
+}
+
 // Writes the packed rows. Only plain data lives in this frame, so the
 // longjmp of an error skips no destructor.
-bool WritePng(FILE* file, const png_color* plte, png_bytep* rows, std::string* error) {
+bool WritePng(PngSink* sink, const png_color* plte, png_bytep* rows, std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -35,7 +59,7 @@ bool WritePng(FILE* file, const png_color* plte, png_bytep* rows, std::string* e
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, sink, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, plte, kPaletteSize);
@@ -46,10 +70,71 @@ bool WritePng(FILE* file, const png_color* plte, png_bytep* rows, std::string* e
   return true;
 }
 
+// Writes the PNG to an open file and closes it. On failure says why in
+// *error: the system's reason where there is one.
+bool WriteAndClose(FILE* file, const png_color* plte, png_bytep* rows, std::string* error) {
+  PngSink sink{file, 0};
+  std::string message;
+  errno = 0;
+  const bool written = WritePng(&sink, plte, rows, &message);
+  int close_errno = 0;
+  if (std::fclose(file) != 0) close_errno = errno != 0 ? errno : EIO;
+  if (written && close_errno == 0 && sink.write_errno == 0) return true;
+  if (sink.write_errno != 0)
+    *error = std::strerror(sink.write_errno);
+  else if (close_errno != 0)
+    *error = std::strerror(close_errno);
+  else
+    *error = message.empty() ? "the PNG could not be encoded" : message;
+  return false;
+}
+
+// The folder of path and its last part, for a temporary file beside it.
+void SplitPath(const std::string& path, std::string* dir, std::string* base) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    *dir = ".";
+    *base = path;
+  } else {
+    *dir = slash == 0 ? "/" : path.substr(0, slash);
+    *base = path.substr(slash + 1);
+  }
+}
+
+// Creates a new file beside target, named after it, that nobody else has:
+// the file the screenshot is written to before it takes the target's name.
+// Created 0666 less the umask, as a plain fopen would; an existing target
+// keeps its permissions.
+FILE* CreateTemporary(const std::string& target, const struct stat* existing, std::string* temp) {
+  static std::atomic<unsigned> counter{0};
+  std::string dir, base;
+  SplitPath(target, &dir, &base);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+            std::to_string(counter++);
+    const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (existing) (void)fchmod(fd, existing->st_mode & 07777);
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+      const int saved = errno;
+      close(fd);
+      unlink(temp->c_str());
+      errno = saved;
+    }
+    return file;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
 }  // namespace
 
 bool WriteScreenshot(const std::string& path, const FrameView& frame, std::string* error) {
-  std::string message;
+  std::string why;
   // Two attributes per byte, the left pixel in the high nibble.
   constexpr int kRowBytes = kScreenWidth / 2;
   std::vector<png_byte> packed(static_cast<size_t>(kRowBytes) * kScreenHeight);
@@ -67,19 +152,50 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
     plte[i] = png_color{Expand6(c.r), Expand6(c.g), Expand6(c.b)};
   }
 
-  FILE* file = std::fopen(path.c_str(), "wb");
+  // A regular file (or none yet) is replaced whole: the PNG is written to a
+  // temporary file beside it that takes its name only once complete, so a
+  // failure or a signal never leaves a partial file under the name, and
+  // never removes what was there. A symbolic link keeps pointing where it
+  // did: its target is replaced. Anything else (a device, a FIFO) is
+  // written in place.
+  std::string target = path;
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISREG(st.st_mode)) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char* resolved = realpath(path.c_str(), nullptr);
+      if (resolved) {
+        target = resolved;
+        std::free(resolved);
+      }
+    }
+  }
+  struct stat link;
+  const bool dangling = !exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  const bool in_place = (exists && !S_ISREG(st.st_mode)) || dangling;
+  std::string temp;
+  FILE* file = nullptr;
+  if (!in_place) {
+    file = CreateTemporary(target, exists ? &st : nullptr, &temp);
+    if (!file) temp.clear();
+  }
+  // Where no file can be made beside the target (a folder that is not
+  // ours), it is written in place as a plain open would.
+  if (!file) file = std::fopen(path.c_str(), "wb");
   if (!file) {
     if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = WritePng(file, plte, rows.data(), &message);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
-    if (error) {
-      *error = "cannot write " + path;
-      if (!message.empty()) *error += ": " + message;
-    }
+  if (!WriteAndClose(file, plte, rows.data(), &why)) {
+    if (!temp.empty()) unlink(temp.c_str());
+    if (error) *error = "cannot write " + path + ": " + why;
+    return false;
+  }
+  if (!temp.empty() && rename(temp.c_str(), target.c_str()) != 0) {
+    const int saved = errno;
+    unlink(temp.c_str());
+    if (error) *error = "cannot write " + path + ": " + std::strerror(saved);
     return false;
   }
   return true;
