@@ -92,8 +92,10 @@ void Spiral::PaceFrame() {
   while (now < next_frame_s_) {
     // Whole milliseconds, at least one, so that the wait never spins; the
     // schedule is absolute, so rounding up does not add up over frames.
-    const int ms = static_cast<int>(std::ceil((next_frame_s_ - now) * 1000));
-    rt_.backend().Wait(std::clamp(ms, 1, 10));
+    // Clamped before the conversion: a tiny cap's period of days or more
+    // does not fit an int.
+    const double ms = std::clamp(std::ceil((next_frame_s_ - now) * 1000), 1.0, 10.0);
+    rt_.backend().Wait(static_cast<int>(ms));
     Check();
     now = NowSeconds();
   }

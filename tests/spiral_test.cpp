@@ -517,6 +517,29 @@ TEST_F(SpiralTest, FrameLimitEndsAtTheCheckBeforeTheNextFrame) {
   EXPECT_EQ(limited.FrameCount, 3.0f);
 }
 
+TEST_F(SpiralTest, TinyFrameCapsSleepInTheLongestWaits) {
+  // Periods of days up to far beyond an int's milliseconds: the frame waits
+  // in its longest sleeps, never in a spin of short ones.
+  for (double fps : {1e-5, 4e-7, 1e-12, 1e-300}) {
+    SCOPED_TRACE(fps);
+    Rig capped;
+    Spiral app_capped(capped.rt, SpiralOptions{std::nullopt, fps});
+    capped.TypeText("5\n");
+    app_capped.StartUp();
+    std::vector<int> waits;
+    capped.backend.on_wait = [&] {
+      waits.push_back(capped.backend.last_wait_ms);
+      if (waits.size() == 5) capped.rt.RequestQuit();
+    };
+    try {
+      for (int frame = 0; frame < 10; ++frame) app_capped.Frame();
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(app_capped.frames_begun(), 0) << "the first frame did not wait its turn";
+    EXPECT_EQ(waits, std::vector<int>(5, 10));
+  }
+}
+
 }  // namespace
 }  // namespace spiral
 

@@ -31,8 +31,9 @@ class FakeBackend : public Backend {
     if (on_service) on_service();
   }
   // Runs on_wait (a test can type keys there), then returns at once.
-  void Wait(int) override {
+  void Wait(int timeout_ms) override {
     ++waits;
+    last_wait_ms = timeout_ms;
     if (on_wait) on_wait();
   }
   void Wake() override {}
@@ -45,6 +46,7 @@ class FakeBackend : public Backend {
   bool available = true;
   bool redirected = true;
   int opens = 0, closes = 0, services = 0, waits = 0, beeps = 0;
+  int last_wait_ms = -1;
   BackendLinks links;
   std::function<void()> on_wait;
   std::function<void()> on_service;  // runs at every slow-path check it is called for
