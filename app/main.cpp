@@ -1,5 +1,9 @@
 // spiral: asks how many points to show, then animates them as a winding
 // three-dimensional spiral until F10 is pressed.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,6 +44,12 @@ std::unique_ptr<KeyScriptPlayer> PlayKeys(const Options& options, Backend& backe
   return player;
 }
 
+// Writes text to standard output; false if any of it could not be written.
+bool WriteOut(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+}
+
 #if SPIRAL_WITH_WEB
 
 // The program in a web page: keys from the page and from the address's
@@ -78,6 +88,20 @@ int RunInPage(const Options& options) {
 }
 
 #else
+
+// Descriptors 0 to 2 that are closed are opened on /dev/null, so that no
+// file or connection the program opens later takes one of their numbers and
+// receives what is meant for standard error.
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 int Run(const Options& options, Recording& recording) {
   const std::unique_ptr<Backend> backend =
@@ -137,17 +161,14 @@ int main(int argc, char** argv) {
 #endif
     return kExitUsage;
   }
-  if (options->help) {
-    std::fputs(Usage().c_str(), stdout);
-    return kExitNormal;
-  }
-  if (options->version) {
-    std::printf("spiral %s\n", SPIRAL_VERSION);
-    return kExitNormal;
-  }
+  // What cannot be written (a full disk, a closed pipe) is a failure.
+  if (options->help) return WriteOut(Usage()) ? kExitNormal : kExitFatal;
+  if (options->version)
+    return WriteOut(std::string("spiral ") + SPIRAL_VERSION + "\n") ? kExitNormal : kExitFatal;
 #if SPIRAL_WITH_WEB
   return RunInPage(*options);
 #else
+  OpenClosedStandardStreams();
   // A recording's file is created before anything starts.
   Recording recording(options->fps, [] { return NextNumberedName("", "gif"); });
   if (!options->record.empty() && !recording.Open(options->record, &error)) {

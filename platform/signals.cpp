@@ -10,6 +10,7 @@ namespace {
 sigset_t WatchedSignals() {
   sigset_t set;
   sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGUSR2);
@@ -19,6 +20,9 @@ sigset_t WatchedSignals() {
 }  // namespace
 
 void SignalWatcher::BlockTerminationSignals() {
+  // A write to a closed pipe fails with EPIPE where it is made, instead of
+  // ending the program before its end has run.
+  signal(SIGPIPE, SIG_IGN);
   sigset_t set = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }

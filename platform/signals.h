@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM as a request to end: they are blocked in every thread
-// and taken by a watcher thread, which asks the program to end cleanly.
+// SIGHUP, SIGINT and SIGTERM as a request to end: they are blocked in every
+// thread and taken by a watcher thread, which asks the program to end
+// cleanly (a second one while it ends changes nothing). SIGPIPE is ignored.
 #pragma once
 
 #include <functional>
@@ -9,8 +10,9 @@ namespace spiral {
 
 class SignalWatcher {
  public:
-  // Blocks SIGINT and SIGTERM in the calling thread and every thread it
-  // starts from now on. Call first thing in main.
+  // Blocks SIGHUP, SIGINT and SIGTERM in the calling thread and every
+  // thread it starts from now on, and ignores SIGPIPE. Call first thing in
+  // main.
   static void BlockTerminationSignals();
 
   explicit SignalWatcher(std::function<void()> on_signal);

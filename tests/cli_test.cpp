@@ -1,11 +1,17 @@
 // The whole program, headless, driven from its command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +27,7 @@ using testing::ReadPng;
 using testing::RowText;
 using testing::RunResult;
 using testing::RunSpiral;
+using testing::RunSpiralWith;
 using testing::TempPath;
 
 struct Shot {
@@ -39,6 +46,23 @@ Shot RunHeadless(const std::string& keys, std::vector<std::string> extra = {}) {
   EXPECT_TRUE(ReadPng(png, &shot.image, &error)) << error;
   std::remove(png.c_str());
   return shot;
+}
+
+// Waits until the process pid has blocked SIGTERM, that is until its main
+// has begun: a signal before then ends it as any program would.
+bool WaitUntilSignalsBlocked(pid_t pid) {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return false;
+    char line[256];
+    unsigned long long blocked = 0;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "SigBlk: %llx", &blocked) == 1) break;
+    std::fclose(f);
+    if (blocked & (1ull << (SIGTERM - 1))) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
 }
 
 bool AllBlack(const IndexedImage& image) {
@@ -133,13 +157,97 @@ TEST(CommandLine, FrameCapHoldsTheRateDown) {
   EXPECT_GE(fps, 5.0);
 }
 
-TEST(CommandLine, HelpAndVersionSucceed) {
-  EXPECT_EQ(RunSpiral({"--help"}).status, 0);
-  EXPECT_EQ(RunSpiral({"--version"}).status, 0);
+TEST(CommandLine, HelpAndVersionSucceedOnlyWhenWritten) {
+  struct Case {
+    const char* output;  // where standard output goes; nullptr: closed
+    int status;
+  } cases[] = {{"/dev/null", 0}, {"/dev/full", 1}, {nullptr, 1}};
+  for (const char* option : {"--help", "--version"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " > " + (c.output ? c.output : "closed"));
+      const RunResult r = RunSpiralWith({option}, [&c] {
+        if (c.output) {
+          const int fd = open(c.output, O_WRONLY);
+          dup2(fd, 1);
+          close(fd);
+        } else {
+          close(1);
+        }
+      });
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST(CommandLine, FailedScreenshotKeepsTheTargetAndSaysWhy) {
+  const std::string link = TempPath(".png");
+  ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+  const RunResult r =
+      RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "10", "--screenshot", link});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write " + link + ": " + std::strerror(ENOSPC)), std::string::npos)
+      << r.err;
+  struct stat st;
+  EXPECT_EQ(lstat(link.c_str(), &st), 0) << "the link was removed";
+  std::remove(link.c_str());
+}
+
+TEST(CommandLine, ClosedStandardStreamsAreOpenedOnDevNull) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int fd = 0; fd <= 2; ++fd) close(fd);
+    alarm(20);
+    execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "{wait 10000}",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the program runs (its threads are up, which before took the free
+  // numbers), each of 0-2 is /dev/null.
+  std::vector<std::string> targets(3);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::error_code ec;
+    bool all = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+      const auto target = std::filesystem::read_symlink(
+          "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+      targets[fd] = ec ? "(closed)" : target.string();
+      all = all && targets[fd] == "/dev/null";
+    }
+    if (all && attempt >= 20) break;
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(targets, std::vector<std::string>(3, "/dev/null"));
+  EXPECT_TRUE(WIFEXITED(status));
+}
+
+TEST(CommandLine, StandardErrorIntoAClosedPipeKeepsTheExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--bogus"}, 2},
+      {{"--headless"}, 3},
+      {{"--headless", "--keys", "{Ctrl+C}"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const RunResult r = RunSpiralWith(c.args, [] {
+      int fds[2];
+      if (pipe(fds) != 0) _exit(126);
+      close(fds[0]);
+      dup2(fds[1], 2);
+      close(fds[1]);
+    });
+    EXPECT_EQ(r.status, c.status) << "-1: killed by a signal";
+  }
 }
 
 TEST(CommandLine, TerminationSignalEndsAHeadlessRunCleanly) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     const std::string png = TempPath(".png");
     const pid_t pid = fork();
@@ -159,6 +267,46 @@ TEST(CommandLine, TerminationSignalEndsAHeadlessRunCleanly) {
     std::string error;
     EXPECT_TRUE(ReadPng(png, &image, &error)) << "no screenshot on the way out: " << error;
     EXPECT_FALSE(AllBlack(image));
+    std::remove(png.c_str());
+  }
+}
+
+TEST(CommandLine, SecondSignalWhileEndingLeavesAWholeScreenshot) {
+  // A termination signal at a random moment of the run, then a second one
+  // a random moment later, while the program ends and writes its
+  // screenshot: every run ends by its own end, with a whole screenshot.
+  std::mt19937 rng(12345);
+  const int seconds[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+  for (int run = 0; run < 30; ++run) {
+    const std::string png = TempPath(".png");
+    const int first = run % 2 ? SIGTERM : SIGHUP;
+    const int second = seconds[rng() % 4];
+    const int before_us = static_cast<int>(rng() % 60000);
+    const int gap_us = static_cast<int>(rng() % 3000);
+    SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(first) + " after " +
+                 std::to_string(before_us) + " us, " + std::to_string(second) + " " +
+                 std::to_string(gap_us) + " us later");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      freopen("/dev/null", "r", stdin);
+      alarm(20);
+      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "400{Enter}", "--screenshot",
+            png.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_TRUE(WaitUntilSignalsBlocked(pid));
+    std::this_thread::sleep_for(std::chrono::microseconds(before_us));
+    kill(pid, first);
+    std::this_thread::sleep_for(std::chrono::microseconds(gap_us));
+    kill(pid, second);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    // The script may not have typed its count yet: then it ran out (3).
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << WEXITSTATUS(status);
+    IndexedImage image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(png, &image, &error)) << error;
     std::remove(png.c_str());
   }
 }

@@ -93,6 +93,11 @@ bool ReadPng(const std::string& path, IndexedImage* out, std::string* error) {
 }
 
 RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s) {
+  return RunSpiralWith(args, nullptr, timeout_s);
+}
+
+RunResult RunSpiralWith(const std::vector<std::string>& args, const std::function<void()>& in_child,
+                        int timeout_s) {
   const std::string err_path = TempPath(".err");
   std::vector<std::string> argv_s = {SPIRAL_BINARY};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -107,6 +112,9 @@ RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    if (in_child) in_child();
     alarm(static_cast<unsigned>(timeout_s));  // SIGALRM ends a hung run
     execv(argv[0], argv.data());
     _exit(127);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct RunResult {
   std::string err;
 };
 RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s = 60);
+// The same with in_child run in the child just before the program starts,
+// to change its standard streams or its folder.
+RunResult RunSpiralWith(const std::vector<std::string>& args, const std::function<void()>& in_child,
+                        int timeout_s = 60);
 
 // A fresh temporary file name ending in suffix.
 std::string TempPath(const std::string& suffix);
