@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/spiral.h"
 #include "platform/backend_factory.h"
 #include "platform/key_script.h"
+#include "platform/process_exit.h"
 #include "services/runtime.h"
 #if SPIRAL_WITH_WEB
 #include "platform/pumped_clock.h"
@@ -28,13 +30,14 @@
 namespace spiral {
 namespace {
 
-// Keys from a script, if any. A backend without keys of its own has no
-// other source, so once the script is done no key can come.
-std::unique_ptr<KeyScriptPlayer> PlayKeys(const Options& options, Backend& backend, Runtime& rt) {
+// Keys from a script, if any, typed into sink. A backend without keys of
+// its own has no other source, so once the script is done no key can come.
+std::unique_ptr<KeyScriptPlayer> PlayKeys(const Options& options, Backend& backend, Runtime& rt,
+                                          KeySink& sink) {
   const bool own_keys = backend.HasKeys();
   std::unique_ptr<KeyScriptPlayer> player;
   if (options.keys) {
-    player = std::make_unique<KeyScriptPlayer>(*options.keys, rt.keyboard, [&rt, own_keys] {
+    player = std::make_unique<KeyScriptPlayer>(*options.keys, sink, [&rt, own_keys] {
       if (!own_keys) rt.keyboard.SetInputEnded();
     });
     rt.keyboard.SetOnFirstWait([p = player.get()] { p->Start(); });
@@ -60,7 +63,8 @@ int RunInPage(const Options& options) {
       MakeBackend(BackendConfig{options.headless, options.scale, options.fullscreen});
   PumpedClock clock;
   Runtime rt(*backend, clock);
-  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt);
+  ScriptKeySink script_keys(*backend, rt.keyboard);
+  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt, script_keys);
 
   ProgramEnd end;
   std::unique_ptr<Spiral> app;
@@ -109,7 +113,8 @@ int Run(const Options& options, Recording& recording) {
   ThreadClock clock;
   Runtime rt(*backend, clock, [&recording] { recording.RequestToggle(); });
 
-  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt);
+  ScriptKeySink script_keys(*backend, rt.keyboard);
+  std::unique_ptr<KeyScriptPlayer> player = PlayKeys(options, *backend, rt, script_keys);
   SignalWatcher signals([&rt] { rt.RequestQuit(); });
 
   ProgramEnd end;
@@ -125,6 +130,9 @@ int Run(const Options& options, Recording& recording) {
     app->Run();
   } catch (const ProgramEnd& e) {
     end = e;
+  } catch (const std::exception& e) {
+    // Out of memory or threads (a memory limit): a fatal error of its own.
+    end = ProgramEnd{kExitFatal, std::string("cannot go on: ") + e.what()};
   }
   player.reset();
   std::string screenshot_error;
@@ -132,8 +140,8 @@ int Run(const Options& options, Recording& recording) {
       !WriteScreenshot(options.screenshot, rt.screen.View(), &screenshot_error)) {
     if (end.status == kExitNormal) end.status = kExitFatal;
   }
-  // Messages go out once the display is closed: the window's own thread
-  // may hold standard error back while it probes the sound device.
+  // Messages go out once the display is closed, after anything the
+  // window's libraries said.
   rt.screen.LeaveGraphicsMode();
   recording.Finish();
   if (!screenshot_error.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error.c_str());
@@ -169,12 +177,22 @@ int main(int argc, char** argv) {
   return RunInPage(*options);
 #else
   OpenClosedStandardStreams();
-  // A recording's file is created before anything starts.
-  Recording recording(options->fps, [] { return NextNumberedName("", "gif"); });
-  if (!options->record.empty() && !recording.Open(options->record, &error)) {
-    std::fprintf(stderr, "spiral: --record: %s\n", error.c_str());
-    return kExitUsage;
+  int status = kExitFatal;
+  {
+    // A recording's file is created before anything starts.
+    Recording recording(options->fps, [] { return NextNumberedName("", "gif"); });
+    if (!options->record.empty() && !recording.Open(options->record, &error)) {
+      std::fprintf(stderr, "spiral: --record: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    try {
+      status = Run(*options, recording);
+    } catch (const std::exception& e) {
+      // A thread or the memory for the start could not be had.
+      std::fprintf(stderr, "spiral: cannot go on: %s\n", e.what());
+    }
   }
-  return Run(*options, recording);
+  // A thread stuck on a frozen display is not waited for.
+  ExitProcess(status);
 #endif
 }

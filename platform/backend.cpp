@@ -4,6 +4,8 @@
 
 namespace spiral {
 
+void Backend::PressDisplayKey(Key) {}
+
 bool Backend::Redirected() {
   return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
 }

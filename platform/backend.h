@@ -24,7 +24,18 @@ struct BackendLinks {
   // window (any thread).
   std::function<void()> toggle_recording;
   FrameView frame{nullptr, nullptr};  // the live screen: what a present shows
+  // The backend cannot go on (the display is gone): the program ends at
+  // once as after a fatal error with this message, without waiting for a
+  // key (any thread).
+  std::function<void(const std::string& message)> fail;
 };
+
+// F11 and F12 belong to the display, whatever the modifiers: F11 switches
+// fullscreen on or off, F12 saves a numbered screenshot in the current
+// folder. The program itself never sees them.
+constexpr bool IsDisplayKey(Key key) {
+  return key == Key::kF11 || key == Key::kF12;
+}
 
 class Backend {
  public:
@@ -53,9 +64,30 @@ class Backend {
   virtual void Wake() = 0;
   // A short tone where audio exists, nothing otherwise.
   virtual void Beep() = 0;
+  // A display key (IsDisplayKey) pressed in a key script; the backend does
+  // what its own press of the key does (any thread). Without keys of its
+  // own a backend does nothing.
+  virtual void PressDisplayKey(Key key);
   // True if standard input or output is not a terminal (fatal errors then
   // do not wait for a key).
   virtual bool Redirected();
+};
+
+// The key sink of a key script: display keys go to the backend, as the
+// display's own presses of them do, the others on to the program.
+class ScriptKeySink : public KeySink {
+ public:
+  ScriptKeySink(Backend& backend, KeySink& program) : backend_(backend), program_(program) {}
+  void OnKeyPress(const KeyPress& press) override {
+    if (IsDisplayKey(press.key))
+      backend_.PressDisplayKey(press.key);
+    else
+      program_.OnKeyPress(press);
+  }
+
+ private:
+  Backend& backend_;
+  KeySink& program_;
 };
 
 }  // namespace spiral

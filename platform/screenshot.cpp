@@ -110,8 +110,8 @@ FILE* CreateTemporary(const std::string& target, const struct stat* existing, st
   std::string dir, base;
   SplitPath(target, &dir, &base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" +
-            std::to_string(counter++);
+    *temp =
+        dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -15,6 +15,11 @@ void Program::EndProgram() {
   throw ProgramEnd{kExitNormal, {}};
 }
 
+void Program::EndAfterFailure(std::string_view message) {
+  events_.SetTerminating();
+  throw ProgramEnd{kExitFatal, std::string(message)};
+}
+
 void Program::FatalError(std::string_view message) {
   Fatal(message, true);
 }

@@ -22,6 +22,9 @@ class Program {
   // Stops dispatch and ends with status 0. The display is restored as the
   // ProgramEnd unwinds to main.
   [[noreturn]] void EndProgram();
+  // Stops dispatch and ends with status 1 and the message, nothing shown
+  // and no key awaited: what shows the screen and gives the keys is gone.
+  [[noreturn]] void EndAfterFailure(std::string_view message);
   // Writes the message on a new line (and to standard error), waits for a
   // key unless input or output is redirected, and ends with status 1.
   [[noreturn]] void FatalError(std::string_view message);

@@ -16,16 +16,17 @@ Runtime::Runtime(Backend& backend, TickClock& clock, std::function<void()> toggl
   Events::Hooks hooks;
   hooks.service_host = [this] { backend_.Service(); };
   hooks.hold_pause = [this] { keyboard.HoldWhilePaused(); };
-  hooks.quit = [this] { program.EndProgram(); };
+  hooks.quit = [this] { EndAsRequested(); };
   hooks.fatal_illegal_call = [this] { program.IllegalFunctionCall(); };
   events.SetHooks(std::move(hooks));
-  keyboard.SetOnQuit([this] { program.EndProgram(); });
+  keyboard.SetOnQuit([this] { EndAsRequested(); });
 
   BackendLinks links;
   links.keys = &keyboard;
   links.attention = [this] { events.Raise(kActivityHost); };
   links.request_quit = [this] { RequestQuit(); };
   links.toggle_recording = std::move(toggle_recording);
+  links.fail = [this](const std::string& message) { RequestFailure(message); };
   links.frame = screen.View();
   backend_.Bind(links);
   clock_.Start([this] { events.OnTick(); });
@@ -39,6 +40,8 @@ Runtime::~Runtime() {
 void Runtime::EnterGraphicsMode() {
   std::string why;
   if (screen.EnterGraphicsMode(&why)) return;
+  // Asked to end while the display was opening (a signal): end as asked.
+  if (events.QuitRequested()) EndAsRequested();
   if (!why.empty()) std::fprintf(stderr, "spiral: no display: %s\n", why.c_str());
   program.IllegalFunctionCall();
 }
@@ -66,6 +69,24 @@ void Runtime::PollBackend() {
 void Runtime::RequestQuit() {
   events.RequestQuit();
   backend_.Wake();
+}
+
+void Runtime::RequestFailure(const std::string& message) {
+  {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    if (failure_.empty()) failure_ = message;
+  }
+  RequestQuit();
+}
+
+void Runtime::EndAsRequested() {
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    failure = failure_;
+  }
+  if (failure.empty()) program.EndProgram();
+  program.EndAfterFailure(failure);
 }
 
 }  // namespace spiral

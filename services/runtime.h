@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -28,6 +30,9 @@ class Runtime {
   // Asks the program to end at the next event check, or at once if it is
   // waiting for a key (a signal, the window closing). Any thread.
   void RequestQuit();
+  // Asks the program to end as after a fatal error with this message (the
+  // display is gone), the same way. Any thread.
+  void RequestFailure(const std::string& message);
   Backend& backend() { return backend_; }
 
 #if SPIRAL_NO_THREADS
@@ -55,8 +60,13 @@ class Runtime {
   uint32_t frames_to_poll_ = 1;
   int64_t last_poll_ns_ = 0;
 #endif
+  // Ends the program as asked: after a failure if one was reported.
+  [[noreturn]] void EndAsRequested();
+
   TickClock& clock_;
   Backend& backend_;
+  std::mutex failure_mutex_;
+  std::string failure_;  // under failure_mutex_
 };
 
 }  // namespace spiral

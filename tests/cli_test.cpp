@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,64 @@ TEST(CommandLine, SecondSignalWhileEndingLeavesAWholeScreenshot) {
     EXPECT_TRUE(ReadPng(png, &image, &error)) << error;
     std::remove(png.c_str());
   }
+}
+
+TEST(CommandLine, ScriptedF12SavesANumberedScreenshotHeadless) {
+  // F12 saves the screen in the current folder, F11 does nothing, and the
+  // program sees neither: the prompt reads on as typed. F12 saves the
+  // screen as it is when the key is taken, so the script gives the keys
+  // before it time to show.
+  char pattern[] = "/tmp/spiral-f12-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const RunResult r =
+      RunSpiralWith({"--headless", "--keys",
+                     "12{wait 100}{F12}{wait 100}{F11}{Shift+F12}{wait 100}3{Enter}{wait 200}{F12}"
+                     "{wait 200}{F10}",
+                     "--screenshot", dir + "/end.png"},
+                    [&dir] {
+                      if (chdir(dir.c_str()) != 0) _exit(126);
+                    });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  IndexedImage first, second, third, end;
+  std::string error;
+  ASSERT_TRUE(ReadPng(dir + "/spiral-0001.png", &first, &error)) << error;
+  ASSERT_TRUE(ReadPng(dir + "/spiral-0002.png", &second, &error)) << error;
+  ASSERT_TRUE(ReadPng(dir + "/spiral-0003.png", &third, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/spiral-0004.png"));
+  ASSERT_TRUE(ReadPng(dir + "/end.png", &end, &error)) << error;
+  // The last cell is the line editor's cursor, which reads as '?'.
+  EXPECT_EQ(RowText(first.pixels.data(), 1), "Points to display(max 400)? 12?");
+  EXPECT_EQ(RowText(second.pixels.data(), 1), "Points to display(max 400)? 12?");
+  EXPECT_NE(first.pixels, third.pixels) << "the third is of the animation";
+  EXPECT_EQ(RowText(end.pixels.data(), 1).find("Points"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, MemoryLimitsEndWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address space limit";
+#else
+  // Address space limits from too small to load the program to enough: every
+  // run ends by itself, with a message when it cannot go on, never by a
+  // signal.
+  for (rlim_t kb = 24000; kb <= 72000; kb += 4000) {
+    SCOPED_TRACE(std::to_string(kb) + " KB");
+    const RunResult r = RunSpiralWith(
+        {"--headless", "--keys", "400{Enter}", "--frames", "100"},
+        [kb] {
+          const rlimit limit{kb * 1024, kb * 1024};
+          setrlimit(RLIMIT_AS, &limit);
+        },
+        30);
+    // 127: the dynamic loader itself could not map the libraries.
+    EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 127) << r.status << ": " << r.err;
+    if (r.status == 1) {
+      EXPECT_EQ(r.err.find("spiral: "), 0u) << r.err;
+    }
+  }
+#endif
 }
 
 }  // namespace

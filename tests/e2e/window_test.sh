@@ -14,6 +14,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 BIN=$(realpath "$BIN")
 WM_CLOSE=$(realpath "$WM_CLOSE")
 COMPARE="$HERE/compare_grab.py"
+# A sanitizer build reports leaks at exit; what the system's libraries keep
+# is not this program's.
+export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for tool in Xvfb xdotool import python3; do
   if ! command -v "$tool" >/dev/null; then

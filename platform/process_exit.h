@@ -1,0 +1,18 @@
+// The end of the process when a thread could not be ended: a window thread
+// stuck on a frozen or lost display, a sound device that never answers. The
+// program does not wait for such a thread; it leaves it running and ends
+// without the exit-time clean-up that would free what the thread still
+// uses.
+#pragma once
+
+namespace spiral {
+
+// Says that a thread was left running (any thread).
+void NoteThreadLeftRunning();
+bool ThreadLeftRunning();
+
+// Ends the process with status: exit() as usual, or, with a thread left
+// running, standard streams flushed and _exit().
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace spiral
