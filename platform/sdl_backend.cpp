@@ -1,7 +1,9 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/frame_scale.h"
+#include "platform/process_exit.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_keys.h"
 #include "platform/waiter.h"
@@ -31,6 +34,10 @@ constexpr int kDefaultIntervalMs = 16;   // about 60 presents a second
 constexpr int kShortestIntervalMs = 15;  // never more than about 70
 constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
+// How long the end waits for the window thread, and the start for the
+// window: a frozen display is not waited for without end.
+constexpr auto kCloseWait = std::chrono::seconds(2);
+constexpr auto kOpenWait = std::chrono::seconds(10);
 
 bool IsDriver(const char* driver, const char* name) {
   return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
@@ -53,7 +60,7 @@ struct Snapshot {
 };
 
 // The codes of our own SDL events, sent to the window thread.
-enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeStop };
+enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeStop, kCodeF11, kCodeF12 };
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -72,22 +79,52 @@ bool SameScreen(const Snapshot& shot, const FrameView& frame) {
          std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
 }
 
-// Runs fn with standard error sent to /dev/null, for libraries that report
-// there what the caller handles itself: a missing sound card (then there is
-// simply no beep) or a missing display.
-template <typename Fn>
-void Quietly(Fn fn) {
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  fn();
-  if (saved >= 0 && null >= 0) {
+// What is written to standard error held back for a while: libraries
+// report there what the caller handles itself (a video driver that finds no
+// display), and what they wrote is passed on only when the caller fails.
+class StderrCapture {
+ public:
+  void Begin() {
     std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
+    saved_ = dup(STDERR_FILENO);
+    capture_ = memfd_create("spiral-stderr", MFD_CLOEXEC);
+    if (saved_ < 0 || capture_ < 0 || dup2(capture_, STDERR_FILENO) < 0) Release();
   }
-  if (null >= 0) close(null);
-  if (saved >= 0) close(saved);
+  bool Active() const { return capture_ >= 0; }
+  // Gives standard error back; returns what was written meanwhile.
+  std::string End() {
+    std::string text;
+    if (!Active()) return text;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while (text.size() < 65536 && (n = pread(capture_, buf, sizeof buf, at)) > 0) {
+      text.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+    Release();
+    return text;
+  }
+
+ private:
+  void Release() {
+    if (capture_ >= 0) close(capture_);
+    if (saved_ >= 0) close(saved_);
+    capture_ = saved_ = -1;
+  }
+  int saved_ = -1;
+  int capture_ = -1;
+};
+
+// Why no window can be shown: the display that could not be opened.
+std::string NoDisplayReason() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (x && *x) return std::string("cannot open display ") + x;
+  if (wayland && *wayland) return std::string("cannot open display ") + wayland;
+  return "no display is set (DISPLAY is empty)";
 }
 
 // The window shows the program's own icon. SDL copies the pixels; the
@@ -102,6 +139,27 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// The ALSA library's report of each failed step, to standard error, while a
+// missing sound card is simply no beep.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Silences the ALSA library, which SDL loads when it looks for a sound
+// device, before SDL looks. Its handler is per process, so this does not
+// touch standard error, which other threads go on using.
+void SilenceAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;  // SDL will find no ALSA either
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(IgnoreAlsaError);
+  // Kept loaded, so that the handler stays set for SDL's use of it.
+}
+
+// The window (an SdlBackend::Impl) whose display connection is watched; one
+// at a time.
+std::atomic<void*> display_owner{nullptr};
+
 }  // namespace
 
 // All SDL work happens on one thread of the backend's own, the window
@@ -115,18 +173,23 @@ void SetIcon(SDL_Window* window) {
 // services, which accept them from any thread.
 struct SdlBackend::Impl {
   explicit Impl(SdlConfig c) : config(c) {}
+  ~Impl() { ForgetDisplay(); }
 
   // Main thread.
   bool Open(std::string* why);
   void Close();
   void HandOver(const FrameView& frame);
   bool Send(EventCode code);
+  // Leaves the window thread running, unwaited for.
+  void Abandon();
 
   // Window thread.
   void Run();
   bool StartUp(std::string* why);
+  void WatchDisplay();
   void StartAudio();
   void ShutDown();
+  void DisplayKey(Key key, bool* redraw);
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
   void HandleKey(const SDL_KeyboardEvent& key, bool* redraw);
   void TakeFrame();
@@ -134,6 +197,20 @@ struct SdlBackend::Impl {
   bool FitTexture(int scale);
   void SaveScreenshot();
   void PlayBeep();
+  // The display connection broke (Xlib's I/O error): the program is told
+  // and the window thread goes no further.
+  [[noreturn]] void DisplayLost();
+  // Xlib's handler of a broken display connection (the server died, or the
+  // client was killed). It never returns: returning would have Xlib exit
+  // the process at once.
+  static int OnDisplayIoError(void* display);
+  void ForgetDisplay() {
+    void* self = this;
+    display_owner.compare_exchange_strong(self, nullptr);
+  }
+
+  // The audio probe's own thread.
+  void ProbeAudio();
 
   const SdlConfig config;
 
@@ -143,6 +220,7 @@ struct SdlBackend::Impl {
 
   // Main thread only.
   bool open = false;
+  bool abandoned = false;  // the window thread was left running
   std::thread thread;
   Snapshot sent;  // the screen as last handed over
   bool sent_valid = false;
@@ -153,7 +231,11 @@ struct SdlBackend::Impl {
   std::mutex start_mutex;
   std::condition_variable start_cv;
   Start start = Start::kPending;
-  std::string start_error;  // why start-up failed
+  std::string start_error;    // why start-up failed
+  bool open_woken = false;    // Wake during Open: the program is asked to end
+  bool opening = false;       // under start_mutex
+  bool thread_done = false;   // the window thread has finished, under start_mutex
+  std::condition_variable done_cv;
 
   // The hand-over of frames.
   std::mutex frame_mutex;
@@ -166,7 +248,10 @@ struct SdlBackend::Impl {
   std::atomic<bool> frame_sent{false};  // a frame event is on its way
   std::atomic<bool> beep_sent{false};
   std::atomic<bool> stop{false};
-  std::atomic<bool> has_audio{false};
+  std::atomic<bool> has_audio{false};    // the probe opened a device
+  std::atomic<bool> probe_done{false};   // the probe's thread has finished
+  std::atomic<bool> display_lost{false};
+  std::atomic<bool> probe_left{false};  // the probe was left running at the end
   std::atomic<int> interval_ms{kDefaultIntervalMs};
   // Window thread: presents come at most once a refresh period.
   uint64_t present_period_us = 1000000 / 60;
@@ -182,22 +267,41 @@ struct SdlBackend::Impl {
 
   Waiter waiter;  // the waits of the main thread
 
+  StderrCapture capture;  // window thread, while SDL starts
+
   // Window thread only; destroyed in this order (texture first) before SDL
   // is shut down.
   WindowPtr window;
   RendererPtr renderer;
   TexturePtr texture;
   SDL_TimerID timer = 0;
+  std::thread probe;  // finds and opens the sound device
+  // Set by the probe before has_audio, then read by the window thread.
   SDL_AudioDeviceID audio = 0;
   std::vector<int16_t> beep;  // one beep at the device's rate
 };
 
+int SdlBackend::Impl::OnDisplayIoError(void*) {
+  auto* owner = static_cast<Impl*>(display_owner.load());
+  if (owner) owner->DisplayLost();
+  // The window is being taken down already; its end does not wait for
+  // this thread.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 bool SdlBackend::Impl::Open(std::string* why) {
   if (open) return true;
+  if (abandoned) {
+    if (why) *why = "the window did not start";
+    return false;
+  }
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     start = Start::kPending;
     start_error.clear();
+    open_woken = false;
+    opening = true;
+    thread_done = false;
   }
   stop = false;
   frame_sent = false;
@@ -207,9 +311,26 @@ bool SdlBackend::Impl::Open(std::string* why) {
     std::lock_guard<std::mutex> lock(frame_mutex);
     pending_full = false;
   }
-  thread = std::thread([this] { Run(); });
+  try {
+    thread = std::thread([this] { Run(); });
+  } catch (const std::system_error& e) {
+    if (why) *why = std::string("cannot start the window thread: ") + e.what();
+    return false;
+  }
+  // Bounded, and given up when the program is asked to end meanwhile: a
+  // display that never answers does not hold the program.
   std::unique_lock<std::mutex> lock(start_mutex);
-  start_cv.wait(lock, [this] { return start != Start::kPending; });
+  const bool settled = start_cv.wait_for(
+      lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
+  opening = false;
+  if (!settled || start == Start::kPending) {
+    if (why) *why = open_woken ? "asked to end while the window opened"
+                               : "the window did not open within 10 s";
+    lock.unlock();
+    stop = true;
+    Abandon();
+    return false;
+  }
   if (start == Start::kFailed) {
     if (why) *why = start_error;
     lock.unlock();
@@ -224,10 +345,31 @@ bool SdlBackend::Impl::Open(std::string* why) {
 
 void SdlBackend::Impl::Close() {
   if (!open) return;
+  open = false;
   stop = true;
   Send(kCodeStop);  // the thread also looks at stop now and then
-  thread.join();
-  open = false;
+  // A window thread stuck on a frozen or lost display is not waited for
+  // longer than a moment.
+  std::unique_lock<std::mutex> lock(start_mutex);
+  const bool done = display_lost ? thread_done
+                                 : done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
+  lock.unlock();
+  if (done)
+    thread.join();
+  else
+    Abandon();
+}
+
+void SdlBackend::Impl::Abandon() {
+  if (thread.joinable()) thread.detach();
+  abandoned = true;
+  // Nothing the thread (or SDL's timer) may still do reaches the services
+  // once they are gone.
+  {
+    std::lock_guard<std::mutex> lock(links_mutex);
+    links = BackendLinks{};
+  }
+  NoteThreadLeftRunning();
 }
 
 bool SdlBackend::Impl::Send(EventCode code) {
@@ -264,39 +406,47 @@ void SdlBackend::Impl::Run() {
     start_error = error;
   }
   start_cv.notify_all();
-  if (!up) {
-    ShutDown();
-    return;
-  }
-  // Sound comes after the window is up: finding the device can take a
-  // while, and nothing needs it before the first beep.
-  Quietly([this] { StartAudio(); });
-  bool due = false;  // something new waits to be shown
-  while (!stop) {
-    // The timeout only bounds how long a lost stop event could go unseen,
-    // or, with a present due, how long until a refresh period has passed
-    // since the last one.
-    int timeout_ms = 250;
-    if (due) {
-      const uint64_t now = NowUs();
-      const uint64_t next = last_present_us + present_period_us;
-      if (now >= next) {
-        TakeFrame();
-        Render();
-        due = false;
-        continue;
-      }
-      timeout_ms = static_cast<int>((next - now + 999) / 1000);
+  if (up) {
+    // Sound is found on a thread of its own: a sound server can take
+    // seconds to answer, or never does, and the window goes on meanwhile.
+    // Nothing needs it before the first beep.
+    try {
+      probe = std::thread([this] { ProbeAudio(); });
+    } catch (const std::system_error&) {
+      probe_done = true;  // no thread, no sound
     }
-    SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, timeout_ms)) continue;
-    bool redraw = false, take = false;
-    do {
-      Handle(event, &redraw, &take);
-    } while (SDL_PollEvent(&event));
-    if (take || redraw) due = true;
+    bool due = false;  // something new waits to be shown
+    while (!stop) {
+      // The timeout only bounds how long a lost stop event could go unseen,
+      // or, with a present due, how long until a refresh period has passed
+      // since the last one.
+      int timeout_ms = 250;
+      if (due) {
+        const uint64_t now = NowUs();
+        const uint64_t next = last_present_us + present_period_us;
+        if (now >= next) {
+          TakeFrame();
+          Render();
+          due = false;
+          continue;
+        }
+        timeout_ms = static_cast<int>((next - now + 999) / 1000);
+      }
+      SDL_Event event;
+      if (!SDL_WaitEventTimeout(&event, timeout_ms)) continue;
+      bool redraw = false, take = false;
+      do {
+        Handle(event, &redraw, &take);
+      } while (SDL_PollEvent(&event));
+      if (take || redraw) due = true;
+    }
   }
   ShutDown();
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    thread_done = true;
+  }
+  done_cv.notify_all();
 }
 
 bool SdlBackend::Impl::StartUp(std::string* why) {
@@ -317,17 +467,25 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   setenv("SDL_VIDEO_X11_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
   // The video drivers that fail to find their display say so on standard
-  // error too; one line of our own says it instead.
-  int init = -1;
-  Quietly([&init] { init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER); });
+  // error too, and one line of our own says it better; what they wrote is
+  // passed on only when the start fails otherwise.
+  // Xlib's handlers are set first: a connection that breaks while SDL
+  // opens it ends the program its own way too.
+  WatchDisplay();
+  capture.Begin();
+  const int init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  const std::string said = capture.End();
   if (init != 0) {
-    *why = SDL_GetError();
+    std::fputs(said.c_str(), stderr);
+    *why = driver_chosen ? std::string(SDL_GetError())
+                         : NoDisplayReason() + " (" + SDL_GetError() + ")";
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver_chosen && (IsDriver(driver, "offscreen") || IsDriver(driver, "dummy"))) {
     // Nothing would be seen; only a user who asks for such a driver gets it.
-    *why = std::string("only the ") + driver + " video driver is available";
+    std::fputs(said.c_str(), stderr);
+    *why = NoDisplayReason();
     return false;
   }
   const Uint32 type = SDL_RegisterEvents(1);
@@ -357,6 +515,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   texture_scale = 0;
   if (!renderer || !FitTexture(scale)) {
     *why = SDL_GetError();
+    std::fputs(said.c_str(), stderr);
     return false;
   }
   // Keys are read from key-down events alone.
@@ -389,6 +548,55 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   return true;
 }
 
+void SdlBackend::Impl::ProbeAudio() {
+  SilenceAlsa();
+  StartAudio();
+  probe_done = true;
+}
+
+void SdlBackend::Impl::WatchDisplay() {
+  // Xlib, which SDL's X11 driver loads, is loaded here first and kept
+  // loaded, so that the handlers set in it are the ones SDL's connection
+  // uses.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (!xlib) return;  // no X11 driver either
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set) {
+    display_owner = this;
+    set(&Impl::OnDisplayIoError);
+  }
+  // A request the server refuses (a window of ours destroyed under us as
+  // the connection is killed) would have Xlib's default handler exit at
+  // once; it is passed over, and a connection that is gone ends the
+  // program through the handler above.
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  auto set_error = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (set_error) set_error([](void*, void*) { return 0; });
+}
+
+void SdlBackend::Impl::DisplayLost() {
+  if (!display_lost.exchange(true)) {
+    // Lost while SDL started: what it said goes out.
+    if (capture.Active()) std::fputs(capture.End().c_str(), stderr);
+    {
+      std::lock_guard<std::mutex> lock(links_mutex);
+      if (links.fail) links.fail("lost the display");
+    }
+    {
+      std::lock_guard<std::mutex> lock(start_mutex);
+      if (opening) open_woken = true;
+    }
+    start_cv.notify_all();
+    done_cv.notify_all();
+  }
+  // Nothing more can be done with the display; the program ends without
+  // waiting for this thread.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 void SdlBackend::Impl::StartAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want;
@@ -415,13 +623,24 @@ void SdlBackend::Impl::StartAudio() {
 void SdlBackend::Impl::ShutDown() {
   if (timer != 0) SDL_RemoveTimer(timer);
   timer = 0;
-  if (audio != 0) SDL_CloseAudioDevice(audio);
-  audio = 0;
+  // The end never waits for the sound probe: if it is still at work, it is
+  // left to it, and SDL, which it is using, is left up.
+  const bool probed = !probe.joinable() || probe_done;
+  if (probed) {
+    if (probe.joinable()) probe.join();
+    if (audio != 0) SDL_CloseAudioDevice(audio);
+    audio = 0;
+  } else {
+    probe.detach();
+    probe_left = true;
+    NoteThreadLeftRunning();
+  }
   has_audio = false;
   texture.reset();
   renderer.reset();
   window.reset();
-  SDL_Quit();
+  ForgetDisplay();
+  if (probed) SDL_Quit();
 }
 
 void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) {
@@ -462,6 +681,12 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
           beep_sent = false;
           PlayBeep();
           return;
+        case kCodeF11:
+          DisplayKey(Key::kF11, redraw);
+          return;
+        case kCodeF12:
+          DisplayKey(Key::kF12, redraw);
+          return;
         default:
           return;
       }
@@ -469,34 +694,35 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
 }
 
 void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
-  const SDL_Keycode sym = key.keysym.sym;
-  // F9 (recording), F11 and F12 belong to the window, whatever the
-  // modifiers; the program never sees them.
-  if (sym == SDLK_F11) {
-    if (!key.repeat) {
-      const Uint32 full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window.get(),
-                              full == SDL_WINDOW_FULLSCREEN_DESKTOP
-                                  ? 0
-                                  : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
-      *redraw = true;
-    }
-    return;
-  }
-  if (sym == SDLK_F12) {
-    if (!key.repeat) SaveScreenshot();
-    return;
-  }
-  if (sym == SDLK_F9) {
+  // F9 (recording) belongs to the window, whatever the modifiers, as F11
+  // and F12 do below; the program never sees them.
+  if (key.keysym.sym == SDLK_F9) {
     if (!key.repeat) {
       std::lock_guard<std::mutex> lock(links_mutex);
       if (links.toggle_recording) links.toggle_recording();
     }
     return;
   }
-  const KeyPress press = TranslateSdlKey(sym, key.keysym.mod, key.repeat != 0);
+  const KeyPress press = TranslateSdlKey(key.keysym.sym, key.keysym.mod, key.repeat != 0);
+  if (IsDisplayKey(press.key)) {
+    if (!press.repeat) DisplayKey(press.key, redraw);
+    return;
+  }
   std::lock_guard<std::mutex> lock(links_mutex);
   if (links.keys) links.keys->OnKeyPress(press);
+}
+
+// What F11 and F12 do, pressed in the window or in a key script.
+void SdlBackend::Impl::DisplayKey(Key key, bool* redraw) {
+  if (key == Key::kF11) {
+    const Uint32 full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window.get(), full == SDL_WINDOW_FULLSCREEN_DESKTOP
+                                              ? 0
+                                              : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    *redraw = true;
+  } else if (key == Key::kF12) {
+    SaveScreenshot();
+  }
 }
 
 void SdlBackend::Impl::TakeFrame() {
@@ -580,7 +806,7 @@ void SdlBackend::Impl::SaveScreenshot() {
 }
 
 void SdlBackend::Impl::PlayBeep() {
-  if (audio == 0 || beep.empty()) return;
+  if (!has_audio || audio == 0 || beep.empty()) return;
   // A beep already sounding is not lengthened.
   if (SDL_GetQueuedAudioSize(audio) > 0) return;
   SDL_QueueAudio(audio, beep.data(), static_cast<Uint32>(beep.size() * sizeof(int16_t)));
@@ -590,6 +816,8 @@ SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config))
 
 SdlBackend::~SdlBackend() {
   impl_->Close();
+  // A window thread left running still uses its state.
+  if (impl_->abandoned || impl_->probe_left) static_cast<void>(impl_.release());
 }
 
 bool SdlBackend::Open(std::string* why) {
@@ -630,6 +858,20 @@ void SdlBackend::Wake() {
   Impl& d = *impl_;
   d.changed = true;
   d.waiter.Wake();
+  // During Open, a wake is the program asked to end (a signal): the wait
+  // for the window gives up.
+  {
+    std::lock_guard<std::mutex> lock(d.start_mutex);
+    if (!d.opening) return;
+    d.open_woken = true;
+  }
+  d.start_cv.notify_all();
+}
+
+void SdlBackend::PressDisplayKey(Key key) {
+  Impl& d = *impl_;
+  if (!d.open || !IsDisplayKey(key)) return;
+  d.Send(key == Key::kF11 ? kCodeF11 : kCodeF12);
 }
 
 void SdlBackend::Beep() {

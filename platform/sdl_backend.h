@@ -27,6 +27,7 @@ class SdlBackend : public Backend {
   void Wait(int timeout_ms) override;
   void Wake() override;
   void Beep() override;
+  void PressDisplayKey(Key key) override;
 
  private:
   struct Impl;

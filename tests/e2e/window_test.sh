@@ -404,11 +404,166 @@ key_script_drives_the_window() {
   expect_exit 0 20
 }
 
+# A key script's F12 saves what the window shows, as the window's own F12
+# does; its F11 goes to the window too, so the program sees neither.
+scripted_f12_saves() {
+  rm -f spiral-*.png
+  start --scale 1 --keys '12{wait 300}{F12}{wait 300}{F11}{wait 300}{F11}{Enter}{wait 300}{F10}' ||
+    return 1
+  expect_exit 0 20 || return 1
+  if ! [ -s spiral-0001.png ] || [ -e spiral-0002.png ]; then
+    echo "expected exactly one numbered screenshot:"
+    ls
+    return 1
+  fi
+}
+
+# Without a display the message names the display that could not be opened.
+no_display_names_it() {
+  DISPLAY=:987 timeout 20 "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err"
+  local rc=$?
+  if [ "$rc" != 1 ] || ! grep -q '^spiral: no display: cannot open display :987$' "$WORK/err"; then
+    echo "exit status $rc; standard error:"
+    cat "$WORK/err"
+    return 1
+  fi
+}
+
+# With standard output and error closed, a failing F12 (the current folder
+# is gone) has its message go nowhere, not into the display connection:
+# F10 still ends the program.
+closed_streams_keep_the_display() {
+  mkdir "$WORK/gone" || return 1
+  (cd "$WORK/gone" && rmdir "$WORK/gone" && exec timeout 60 "$BIN" --scale 1 </dev/null >&- 2>&-) &
+  SPIRAL_PID=$!
+  WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
+  [ -n "$WIN" ] || { echo "no window"; return 1; }
+  timeout 5 xdotool windowfocus --sync "$WIN" || return 1
+  xdotool type --delay 30 '5' && xdotool key F12 && sleep 0.5 && xdotool key F12 || return 1
+  sleep 0.5
+  xdotool key Return && sleep 0.5 && xdotool key F10 || return 1
+  expect_exit 0 10
+}
+
+# The display connection killed under the program: it ends its own way,
+# with a message, its screenshot and status 1.
+lost_display_ends_it() {
+  rm -f "$WORK/lost.png"
+  start --scale 1 --screenshot "$WORK/lost.png" || return 1
+  xdotool type --delay 30 '50' && xdotool key Return || return 1
+  expect_animates || return 1
+  xdotool windowkill "$WIN" || return 1
+  expect_exit 1 10 || return 1
+  grep -q '^spiral: lost the display$' "$WORK/err" || { echo "standard error:"; cat "$WORK/err"; return 1; }
+  [ -s "$WORK/lost.png" ] || { echo "no screenshot"; return 1; }
+}
+
+# Waits up to $2 s for the program to end with status $1, without asking
+# the (maybe frozen) display anything.
+expect_end() {
+  local want=$1 seconds=$2 rc
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$SPIRAL_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$SPIRAL_PID" 2>/dev/null; then
+    echo "the program did not end within $seconds s"
+    return 1
+  fi
+  wait "$SPIRAL_PID"
+  rc=$?
+  SPIRAL_PID=
+  [ "$rc" = "$want" ] || { echo "exit status $rc, expected $want:"; cat "$WORK/err"; return 1; }
+}
+
+# A frozen display (the server stopped): SIGTERM still ends the program,
+# with its screenshot, within a few seconds.
+frozen_display_end_is_bounded() {
+  local ok=0
+  rm -f "$WORK/frozen.png"
+  start --scale 1 --screenshot "$WORK/frozen.png" || return 1
+  xdotool type --delay 30 '400' && xdotool key Return || return 1
+  expect_animates || return 1
+  kill -STOP "$XVFB_PID"
+  sleep 1
+  kill -TERM "$SPIRAL_PID"
+  expect_end 0 8 && ok=1
+  kill -CONT "$XVFB_PID"
+  [ "$ok" = 1 ] || return 1
+  [ -s "$WORK/frozen.png" ] || { echo "no screenshot"; return 1; }
+}
+
+# A display that never answers at start: SIGTERM ends the wait for the
+# window at once, as a normal end.
+frozen_display_at_start() {
+  local ok=0
+  kill -STOP "$XVFB_PID"
+  timeout 60 "$BIN" --scale 1 </dev/null >"$WORK/out" 2>"$WORK/err" &
+  SPIRAL_PID=$!
+  sleep 1
+  kill -TERM "$SPIRAL_PID"
+  expect_end 0 5 && ok=1
+  kill -CONT "$XVFB_PID"
+  [ "$ok" = 1 ]
+}
+
+# A sound server that takes connections and never answers: the window
+# echoes keys and ends at once all the same.
+slow_sound_server() {
+  need_references || return 1
+  python3 -c '
+import os, socket, sys, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(sys.argv[1])
+s.listen(8)
+held = []
+while True:
+    c, _ = s.accept()
+    held.append(c)
+' "$WORK/pulse.sock" &
+  local server=$! started ended
+  for _ in $(seq 50); do [ -S "$WORK/pulse.sock" ] && break; sleep 0.1; done
+  SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$WORK/pulse.sock" start --scale 1 || {
+    kill "$server"
+    return 1
+  }
+  xdotool type --delay 30 '12' || { kill "$server"; return 1; }
+  expect_shown "$WORK/prompt12.png" 1 1 31 || { kill "$server"; return 1; }
+  started=$(date +%s%N)
+  "$WM_CLOSE" "$WIN" || { kill "$server"; return 1; }
+  expect_end 0 5
+  local rc=$?
+  ended=$(date +%s%N)
+  kill "$server"
+  wait "$server" 2>/dev/null
+  [ "$rc" = 0 ] || return 1
+  echo "ended $(((ended - started) / 1000000)) ms after the close"
+}
+
+# Under address space limits the window run ends by itself every time: a
+# normal end, or status 1 with a message; never a signal or a hang.
+memory_limits_end() {
+  local kb rc
+  for kb in 60000 80000 100000 120000 160000 200000; do
+    (ulimit -v "$kb" && exec timeout 30 "$BIN" --scale 1 --keys '5{Enter}{wait 300}{F10}' \
+      </dev/null >"$WORK/out" 2>"$WORK/err")
+    rc=$?
+    case "$rc" in
+      0) ;;
+      1) grep -q '^spiral: ' "$WORK/err" || { echo "$kb KB: status 1 without a message"; cat "$WORK/err"; return 1; } ;;
+      *) echo "$kb KB: exit status $rc"; cat "$WORK/err"; return 1 ;;
+    esac
+    echo "$kb KB: status $rc"
+  done
+}
+
 PASSED=0
 FAILED=0
+# WINDOW_TESTS=WORD runs only the checks whose names hold WORD.
 check() {
   local name=$1
   shift
+  [[ -z "${WINDOW_TESTS:-}" || "$name" == *"$WINDOW_TESTS"* || "$name" == "headless reference"* ]] || return 0
   if "$@" >"$WORK/check.txt" 2>&1; then
     PASSED=$((PASSED + 1))
     echo "ok   $name"
@@ -436,6 +591,16 @@ check "F9 starts and stops a recording" f9_records
 check "Up at the prompt beeps" up_beeps
 check "a key script drives the window" key_script_drives_the_window
 check "no display: Illegal function call" no_display_fails
+check "a key script's F12 saves a screenshot" scripted_f12_saves
+check "no display: the message names the display" no_display_names_it
+check "closed standard streams keep the display working" closed_streams_keep_the_display
+check "a lost display ends the program its own way" lost_display_ends_it
+check "a frozen display does not hold the end" frozen_display_end_is_bounded
+check "a frozen display does not hold the start" frozen_display_at_start
+check "a sound server that never answers holds nothing" slow_sound_server
+if [ -z "${ASAN_OPTIONS+x}${TSAN_OPTIONS+x}" ] && ! ldd "$BIN" | grep -q 'lib[at]san'; then
+  check "memory limits end with a message" memory_limits_end
+fi
 
 echo "window_test: $PASSED passed, $FAILED failed"
 [ "$FAILED" = 0 ]
