@@ -74,5 +74,60 @@ TEST(ProgramEnd, FatalErrorWithRedirectedInputDoesNotWait) {
   EXPECT_EQ(RowText(rig.rt.screen, 4), "");
 }
 
+TEST(ProgramEnd, ABackendsFailureEndsAtOnceWithItsMessage) {
+  // Reported from any thread; the program ends at the next event check or
+  // wherever it waits for a key, with status 1, nothing shown, no key
+  // awaited.
+  for (const bool at_the_prompt : {false, true}) {
+    SCOPED_TRACE(at_the_prompt ? "waiting for a key" : "at an event check");
+    Rig rig;
+    rig.backend.redirected = false;
+    ASSERT_TRUE(rig.rt.screen.EnterGraphicsMode());
+    rig.backend.links.fail("lost the display");
+    try {
+      if (at_the_prompt) {
+        rig.rt.keyboard.WaitKey();
+      } else {
+        rig.rt.events.EventCheck();
+      }
+      FAIL() << "did not end";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, kExitFatal);
+      EXPECT_EQ(end.message, "lost the display");
+    }
+    EXPECT_TRUE(rig.rt.events.Terminating());
+    EXPECT_EQ(RowText(rig.rt.screen, 1), "");
+  }
+}
+
+TEST(ProgramEnd, AskedToEndWhileTheDisplayOpensEndsNormally) {
+  // A signal while the window was starting: the display did not open, and
+  // the program ends as the signal asked, not with a fatal error.
+  Rig rig;
+  rig.backend.available = false;
+  rig.rt.RequestQuit();
+  try {
+    rig.rt.EnterGraphicsMode();
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitNormal);
+  }
+}
+
+TEST(ScriptKeys, DisplayKeysGoToTheBackendAndTheRestToTheProgram) {
+  Rig rig;
+  ScriptKeySink sink(rig.backend, rig.rt.keyboard);
+  const KeyPress keys[] = {
+      testing::Special(Key::kF11), testing::Special(Key::kF12, kModShift),
+      testing::Special(Key::kF12, kModCtrl | kModAlt), testing::Special(Key::kF10),
+      testing::Special(Key::kF1), Char('a'), testing::Special(Key::kEnter)};
+  for (const KeyPress& k : keys) sink.OnKeyPress(k);
+  EXPECT_EQ(rig.backend.display_keys, (std::vector<Key>{Key::kF11, Key::kF12, Key::kF12}));
+  std::vector<Key> program;
+  KeyPress k;
+  while (rig.rt.keyboard.Take(&k)) program.push_back(k.key);
+  EXPECT_EQ(program, (std::vector<Key>{Key::kF10, Key::kF1, Key::kChar, Key::kEnter}));
+}
+
 }  // namespace
 }  // namespace spiral

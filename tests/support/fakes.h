@@ -38,6 +38,7 @@ class FakeBackend : public Backend {
   }
   void Wake() override {}
   void Beep() override { ++beeps; }
+  void PressDisplayKey(Key key) override { display_keys.push_back(key); }
   bool Redirected() override { return redirected; }
 
   // Asks for a Service at the next event check, as a backend's own tick does.
@@ -47,6 +48,7 @@ class FakeBackend : public Backend {
   bool redirected = true;
   int opens = 0, closes = 0, services = 0, waits = 0, beeps = 0;
   int last_wait_ms = -1;
+  std::vector<Key> display_keys;  // from PressDisplayKey
   BackendLinks links;
   std::function<void()> on_wait;
   std::function<void()> on_service;  // runs at every slow-path check it is called for
