@@ -275,7 +275,7 @@ struct SdlBackend::Impl {
   RendererPtr renderer;
   TexturePtr texture;
   SDL_TimerID timer = 0;
-  std::thread probe;  // finds and opens the sound device
+  SDL_Thread* probe = nullptr;  // finds and opens the sound device
   // Set by the probe before has_audio, then read by the window thread.
   SDL_AudioDeviceID audio = 0;
   std::vector<int16_t> beep;  // one beep at the device's rate
@@ -410,12 +410,15 @@ void SdlBackend::Impl::Run() {
     // Sound is found on a thread of its own: a sound server can take
     // seconds to answer, or never does, and the window goes on meanwhile.
     // Nothing needs it before the first beep.
-    try {
-      probe = std::thread([this] { ProbeAudio(); });
-    } catch (const std::system_error&) {
-      probe_done = true;  // no thread, no sound
-    }
-    bool due = false;  // something new waits to be shown
+    // An SDL thread, so that what SDL keeps per thread is freed with it.
+    probe = SDL_CreateThread(
+        [](void* self) {
+          static_cast<Impl*>(self)->ProbeAudio();
+          return 0;
+        },
+        "spiral-audio", this);
+    if (!probe) probe_done = true;  // no thread, no sound
+    bool due = false;                // something new waits to be shown
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
       // or, with a present due, how long until a refresh period has passed
@@ -625,16 +628,17 @@ void SdlBackend::Impl::ShutDown() {
   timer = 0;
   // The end never waits for the sound probe: if it is still at work, it is
   // left to it, and SDL, which it is using, is left up.
-  const bool probed = !probe.joinable() || probe_done;
+  const bool probed = !probe || probe_done;
   if (probed) {
-    if (probe.joinable()) probe.join();
+    if (probe) SDL_WaitThread(probe, nullptr);
     if (audio != 0) SDL_CloseAudioDevice(audio);
     audio = 0;
   } else {
-    probe.detach();
+    SDL_DetachThread(probe);
     probe_left = true;
     NoteThreadLeftRunning();
   }
+  probe = nullptr;
   has_audio = false;
   texture.reset();
   renderer.reset();
