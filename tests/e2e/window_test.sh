@@ -541,10 +541,12 @@ while True:
 }
 
 # Under address space limits the window run ends by itself every time: a
-# normal end, or status 1 with a message; never a signal or a hang.
+# normal end, or status 1 with a message; never a signal or a hang. (Much
+# below these limits the system's Xlib can crash in its own locale set-up
+# when an allocation fails, before the program can do anything about it.)
 memory_limits_end() {
   local kb rc
-  for kb in 60000 80000 100000 120000 160000 200000; do
+  for kb in 76000 80000 90000 120000 200000; do
     (ulimit -v "$kb" && exec timeout 30 "$BIN" --scale 1 --keys '5{Enter}{wait 300}{F10}' \
       </dev/null >"$WORK/out" 2>"$WORK/err")
     rc=$?
