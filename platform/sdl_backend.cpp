@@ -631,20 +631,26 @@ void SdlBackend::Impl::ShutDown() {
   const bool probed = !probe || probe_done;
   if (probed) {
     if (probe) SDL_WaitThread(probe, nullptr);
-    if (audio != 0) SDL_CloseAudioDevice(audio);
-    audio = 0;
   } else {
     SDL_DetachThread(probe);
     probe_left = true;
     NoteThreadLeftRunning();
   }
   probe = nullptr;
+  // Nor for the sound device: closing it waits for its thread to finish a
+  // buffer, tens of milliseconds. It is left open, with SDL's audio, for the
+  // process's end to close.
+  const bool sounding = probed && audio != 0;
+  if (sounding) NoteThreadLeftRunning();
   has_audio = false;
   texture.reset();
   renderer.reset();
   window.reset();
   ForgetDisplay();
-  if (probed) SDL_Quit();
+  if (sounding)
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  else if (probed)
+    SDL_Quit();
 }
 
 void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) {
