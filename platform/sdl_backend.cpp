@@ -231,10 +231,10 @@ struct SdlBackend::Impl {
   std::mutex start_mutex;
   std::condition_variable start_cv;
   Start start = Start::kPending;
-  std::string start_error;    // why start-up failed
-  bool open_woken = false;    // Wake during Open: the program is asked to end
-  bool opening = false;       // under start_mutex
-  bool thread_done = false;   // the window thread has finished, under start_mutex
+  std::string start_error;   // why start-up failed
+  bool open_woken = false;   // Wake during Open: the program is asked to end
+  bool opening = false;      // under start_mutex
+  bool thread_done = false;  // the window thread has finished, under start_mutex
   std::condition_variable done_cv;
 
   // The hand-over of frames.
@@ -248,8 +248,8 @@ struct SdlBackend::Impl {
   std::atomic<bool> frame_sent{false};  // a frame event is on its way
   std::atomic<bool> beep_sent{false};
   std::atomic<bool> stop{false};
-  std::atomic<bool> has_audio{false};    // the probe opened a device
-  std::atomic<bool> probe_done{false};   // the probe's thread has finished
+  std::atomic<bool> has_audio{false};   // the probe opened a device
+  std::atomic<bool> probe_done{false};  // the probe's thread has finished
   std::atomic<bool> display_lost{false};
   std::atomic<bool> probe_left{false};  // the probe was left running at the end
   std::atomic<int> interval_ms{kDefaultIntervalMs};
@@ -320,12 +320,13 @@ bool SdlBackend::Impl::Open(std::string* why) {
   // Bounded, and given up when the program is asked to end meanwhile: a
   // display that never answers does not hold the program.
   std::unique_lock<std::mutex> lock(start_mutex);
-  const bool settled = start_cv.wait_for(
-      lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
+  const bool settled =
+      start_cv.wait_for(lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
   opening = false;
   if (!settled || start == Start::kPending) {
-    if (why) *why = open_woken ? "asked to end while the window opened"
-                               : "the window did not open within 10 s";
+    if (why)
+      *why = open_woken ? "asked to end while the window opened"
+                        : "the window did not open within 10 s";
     lock.unlock();
     stop = true;
     Abandon();
@@ -351,8 +352,9 @@ void SdlBackend::Impl::Close() {
   // A window thread stuck on a frozen or lost display is not waited for
   // longer than a moment.
   std::unique_lock<std::mutex> lock(start_mutex);
-  const bool done = display_lost ? thread_done
-                                 : done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
+  const bool done = display_lost
+                        ? thread_done
+                        : done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
   lock.unlock();
   if (done)
     thread.join();

@@ -117,10 +117,13 @@ TEST(ProgramEnd, AskedToEndWhileTheDisplayOpensEndsNormally) {
 TEST(ScriptKeys, DisplayKeysGoToTheBackendAndTheRestToTheProgram) {
   Rig rig;
   ScriptKeySink sink(rig.backend, rig.rt.keyboard);
-  const KeyPress keys[] = {
-      testing::Special(Key::kF11), testing::Special(Key::kF12, kModShift),
-      testing::Special(Key::kF12, kModCtrl | kModAlt), testing::Special(Key::kF10),
-      testing::Special(Key::kF1), Char('a'), testing::Special(Key::kEnter)};
+  const KeyPress keys[] = {testing::Special(Key::kF11),
+                           testing::Special(Key::kF12, kModShift),
+                           testing::Special(Key::kF12, kModCtrl | kModAlt),
+                           testing::Special(Key::kF10),
+                           testing::Special(Key::kF1),
+                           Char('a'),
+                           testing::Special(Key::kEnter)};
   for (const KeyPress& k : keys) sink.OnKeyPress(k);
   EXPECT_EQ(rig.backend.display_keys, (std::vector<Key>{Key::kF11, Key::kF12, Key::kF12}));
   std::vector<Key> program;

@@ -62,7 +62,7 @@ WIN=
 # Starts the program in the background (output in $WORK/err) and finds its
 # window.
 start() {
-  timeout 120 "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  timeout -k 5 120 "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
   SPIRAL_PID=$!
   WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
   if [ -z "$WIN" ]; then
@@ -434,7 +434,7 @@ no_display_names_it() {
 # F10 still ends the program.
 closed_streams_keep_the_display() {
   mkdir "$WORK/gone" || return 1
-  (cd "$WORK/gone" && rmdir "$WORK/gone" && exec timeout 60 "$BIN" --scale 1 </dev/null >&- 2>&-) &
+  (cd "$WORK/gone" && rmdir "$WORK/gone" && exec timeout -k 5 60 "$BIN" --scale 1 </dev/null >&- 2>&-) &
   SPIRAL_PID=$!
   WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
   [ -n "$WIN" ] || { echo "no window"; return 1; }
@@ -498,7 +498,7 @@ frozen_display_end_is_bounded() {
 frozen_display_at_start() {
   local ok=0
   kill -STOP "$XVFB_PID"
-  timeout 60 "$BIN" --scale 1 </dev/null >"$WORK/out" 2>"$WORK/err" &
+  timeout -k 5 60 "$BIN" --scale 1 </dev/null >"$WORK/out" 2>"$WORK/err" &
   SPIRAL_PID=$!
   sleep 1
   kill -TERM "$SPIRAL_PID"
@@ -574,6 +574,8 @@ check() {
     echo "FAIL $name"
     sed 's/^/     /' "$WORK/check.txt"
   fi
+  # SPIRAL_PID is a timeout, which passes the signal on and kills a program
+  # that no longer heeds it 5 s later.
   if [ -n "$SPIRAL_PID" ]; then
     kill "$SPIRAL_PID" 2>/dev/null
     wait "$SPIRAL_PID" 2>/dev/null
