@@ -219,7 +219,7 @@ struct SdlBackend::Impl {
   BackendLinks links;
 
   // Main thread only.
-  bool open = false;
+  std::atomic<bool> open{false};  // also read by PressDisplayKey, any thread
   bool abandoned = false;  // the window thread was left running
   std::thread thread;
   Snapshot sent;  // the screen as last handed over

@@ -60,7 +60,10 @@ bool WaitUntilSignalsBlocked(pid_t pid) {
     while (std::fgets(line, sizeof line, f))
       if (std::sscanf(line, "SigBlk: %llx", &blocked) == 1) break;
     std::fclose(f);
-    if (blocked & (1ull << (SIGTERM - 1))) return true;
+    // SIGUSR1 is never blocked by the program: a mask that holds it too is
+    // a runtime's passing one around the start of a thread.
+    const auto bit = [](int sig) { return 1ull << (sig - 1); };
+    if ((blocked & bit(SIGTERM)) && !(blocked & bit(SIGUSR1))) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
