@@ -481,7 +481,10 @@ expect_end() {
 frozen_display_end_is_bounded() {
   local ok=0
   rm -f "$WORK/frozen.png"
-  start --scale 1 --screenshot "$WORK/frozen.png" || return 1
+  # The window thread is left behind on purpose: a thread sanitizer is not
+  # to report it.
+  TSAN_OPTIONS="report_thread_leaks=0 ${TSAN_OPTIONS:-}" \
+    start --scale 1 --screenshot "$WORK/frozen.png" || return 1
   xdotool type --delay 30 '400' && xdotool key Return || return 1
   expect_animates || return 1
   kill -STOP "$XVFB_PID"
