@@ -220,7 +220,7 @@ struct SdlBackend::Impl {
 
   // Main thread only.
   std::atomic<bool> open{false};  // also read by PressDisplayKey, any thread
-  bool abandoned = false;  // the window thread was left running
+  bool abandoned = false;         // the window thread was left running
   std::thread thread;
   Snapshot sent;  // the screen as last handed over
   bool sent_valid = false;
