@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/screenshot.h"
 #include "platform/waiter.h"
+#if !defined(SPIRAL_WITH_WEB)
+#include "platform/screenshot.h"
+#endif
 
 namespace spiral {
 
@@ -27,23 +29,30 @@ class HeadlessBackend : public Backend {
   void Wake() override { waiter_.Wake(); }
   void Beep() override {}
   // F12 saves the screen as the window's F12 does, on the main thread at
-  // its next event check or wait; F11 has no window to change.
+  // its next event check or wait; F11 has no window to change. (A page has
+  // no files: there neither does anything.)
   void PressDisplayKey(Key key) override {
+#if defined(SPIRAL_WITH_WEB)
+    static_cast<void>(key);
+#else
     if (key != Key::kF12) return;
     screenshot_asked_ = true;
     if (links_.attention) links_.attention();
     waiter_.Wake();
+#endif
   }
 
  private:
   void SaveAskedScreenshot() {
     if (!screenshot_asked_.exchange(false) || !links_.frame.pixels) return;
+#if !defined(SPIRAL_WITH_WEB)
     const std::string path = NextScreenshotName("");
     std::string error;
     if (path.empty())
       std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
     else if (!WriteScreenshot(path, links_.frame, &error))
       std::fprintf(stderr, "spiral: %s\n", error.c_str());
+#endif
   }
 
   BackendLinks links_;
