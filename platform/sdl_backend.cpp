@@ -420,7 +420,7 @@ void SdlBackend::Impl::Run() {
         },
         "spiral-audio", this);
     if (!probe) probe_done = true;  // no thread, no sound
-    bool due = false;                // something new waits to be shown
+    bool due = false;               // something new waits to be shown
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
       // or, with a present due, how long until a refresh period has passed
