@@ -237,36 +237,12 @@ TEST(Record, PathThatCannotBeCreatedIsACommandLineError) {
 // writes, as a full disk would set one; returns its status and standard
 // error.
 RunResult RunWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
-  const std::string err_path = TempPath(".err");
-  std::vector<std::string> argv_s = {SPIRAL_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(err, 2);
+  return testing::RunSpiralWith(args, [limit] {
     // A write beyond the limit then fails with EFBIG instead of a signal.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit rl{limit, limit};
     setrlimit(RLIMIT_FSIZE, &rl);
-    alarm(60);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  RunResult r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  std::ifstream f(err_path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  std::remove(err_path.c_str());
-  return r;
+  });
 }
 
 size_t Count(const std::string& text, const std::string& what) {
