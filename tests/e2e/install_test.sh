@@ -126,15 +126,9 @@ if [ "$differ" != "0" ]; then
 fi
 
 # --- the window: its class and its icon -----------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -s "$WORK/display" ]; then
-  export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+# shellcheck source=xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
+if start_xvfb "$WORK" >"$WORK/xvfb.txt"; then
   unset SDL_VIDEODRIVER SDL_VIDEO_X11_WMCLASS
   timeout 60 "$SPIRAL" </dev/null >/dev/null 2>"$WORK/window.err" &
   SPIRAL_PID=$!
@@ -161,7 +155,7 @@ if [ -s "$WORK/display" ]; then
   SPIRAL_PID=
   [ "$status" -eq 0 ] || { cat "$WORK/window.err"; fail "the window run ended with status $status"; }
 else
-  cat "$WORK/xvfb.log"
+  cat "$WORK/xvfb.txt"
   fail "Xvfb did not start"
 fi
 

@@ -37,22 +37,9 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 cd "$WORK" || exit 1
 
-# The server picks a free display number itself and writes it to fd 3 once
-# it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$WORK/display" ]; then
-  echo "window_test: Xvfb did not start:" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-export DISPLAY
+# shellcheck source=xvfb.sh
+. "$HERE/xvfb.sh"
+start_xvfb "$WORK" >&2 || exit 1
 unset SDL_VIDEODRIVER
 echo "window_test: Xvfb on $DISPLAY"
 

@@ -1,0 +1,23 @@
+# Sourced by the end-to-end tests: a private X server.
+#
+# start_xvfb DIR starts Xvfb at 1280 x 1024, which picks a free display
+# number itself and writes it to a file in DIR once it accepts connections;
+# then exports DISPLAY and sets XVFB_PID. On failure it prints the server's
+# log and returns 1. The caller kills $XVFB_PID when done.
+start_xvfb() {
+  local dir=$1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! [ -s "$dir/display" ]; then
+    echo "Xvfb did not start:"
+    cat "$dir/xvfb.log"
+    return 1
+  fi
+  DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+  export DISPLAY
+}
