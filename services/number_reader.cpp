@@ -33,13 +33,17 @@ bool IsLetter(char c, char upper) {
 class Scanner {
  public:
   explicit Scanner(std::string_view line) : line_(line) {}
-  // The next character that is not a blank, 0 at the end of the line.
+  // The next character that is not a blank, 0 at the end of the line (a
+  // NUL in the line reads as 0 too, but is not its end).
   char Peek() {
     while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
     return pos_ < line_.size() ? line_[pos_] : '\0';
   }
   void Take() { ++pos_; }
-  bool AtEnd() { return Peek() == '\0'; }
+  bool AtEnd() {
+    Peek();
+    return pos_ >= line_.size();
+  }
 
  private:
   std::string_view line_;

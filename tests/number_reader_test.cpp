@@ -134,6 +134,16 @@ TEST(NumberReader, LeftoversAskAgain) {
   CheckTable(kCases, std::size(kCases));
 }
 
+// A NUL byte inside the line is a character like any other, not its end
+// (found by the reader's fuzz target: "1\0x" read as 1).
+TEST(NumberReader, NulCharacterIsALeftover) {
+  using namespace std::string_literals;
+  for (const std::string& line : {"1\0"s, "1\0x"s, "E\0 5"s, "&H1F\0"s, "\0"s, "12 \0!"s}) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    EXPECT_EQ(ReadNumber(line).status, Status::kRedo);
+  }
+}
+
 TEST(NumberReader, RoundsOnceToNearestSingle) {
   static const Case kCases[] = {
       // Just above the halfway point between 1 and the next single: read
