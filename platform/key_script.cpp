@@ -13,27 +13,46 @@ struct NamedKey {
   Key key;
 };
 
+// As a script writes them; matched without regard to case.
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", Key::kEnter}, {"esc", Key::kEsc},
-    {"tab", Key::kTab},     {"backspace", Key::kBackspace},
-    {"del", Key::kDel},     {"ins", Key::kIns},
-    {"home", Key::kHome},   {"end", Key::kEnd},
-    {"left", Key::kLeft},   {"right", Key::kRight},
-    {"up", Key::kUp},       {"down", Key::kDown},
-    {"pgup", Key::kPgUp},   {"pgdn", Key::kPgDn},
-    {"f1", Key::kF1},       {"f2", Key::kF2},
-    {"f3", Key::kF3},       {"f4", Key::kF4},
-    {"f5", Key::kF5},       {"f6", Key::kF6},
-    {"f7", Key::kF7},       {"f8", Key::kF8},
-    {"f9", Key::kF9},       {"f10", Key::kF10},
-    {"f11", Key::kF11},     {"f12", Key::kF12},
-    {"pause", Key::kPause}, {"break", Key::kBreak},
-    {"space", Key::kChar},  {"numlock", Key::kNumLock},
+    {"Enter", Key::kEnter}, {"Esc", Key::kEsc},
+    {"Tab", Key::kTab},     {"Backspace", Key::kBackspace},
+    {"Del", Key::kDel},     {"Ins", Key::kIns},
+    {"Home", Key::kHome},   {"End", Key::kEnd},
+    {"Left", Key::kLeft},   {"Right", Key::kRight},
+    {"Up", Key::kUp},       {"Down", Key::kDown},
+    {"PgUp", Key::kPgUp},   {"PgDn", Key::kPgDn},
+    {"F1", Key::kF1},       {"F2", Key::kF2},
+    {"F3", Key::kF3},       {"F4", Key::kF4},
+    {"F5", Key::kF5},       {"F6", Key::kF6},
+    {"F7", Key::kF7},       {"F8", Key::kF8},
+    {"F9", Key::kF9},       {"F10", Key::kF10},
+    {"F11", Key::kF11},     {"F12", Key::kF12},
+    {"Pause", Key::kPause}, {"Break", Key::kBreak},
+    {"Space", Key::kChar},  {"NumLock", Key::kNumLock},
 };
 
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A part of the script for a message on one line: characters that are not
+// printable are written as \xNN.
+std::string Shown(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u <= 126) {
+      out.push_back(c);
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 15]);
+    }
+  }
   return out;
 }
 
@@ -91,14 +110,15 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
       return std::nullopt;
     }
     const std::string_view body = script.substr(i + 1, close - i - 1);
-    const std::string bad = "key script: unknown key {" + std::string(body) + "}";
+    const std::string where = "} at position " + std::to_string(i + 1);
+    const std::string bad = "key script: unknown key {" + Shown(body) + where;
     i = close + 1;
 
     const std::string lower = Lower(body);
     if (lower.rfind("wait ", 0) == 0) {
       const std::string ms = lower.substr(5);
       if (ms.empty() || ms.size() > 7 || ms.find_first_not_of("0123456789") != std::string::npos) {
-        *error = "key script: bad wait {" + std::string(body) + "}";
+        *error = "key script: bad wait {" + Shown(body) + where;
         return std::nullopt;
       }
       steps.push_back({KeyPress{}, std::stoi(ms)});
@@ -141,7 +161,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
     }
     bool found = false;
     for (const NamedKey& named : kNamedKeys) {
-      if (name == named.name) {
+      if (name == Lower(named.name)) {
         press.key = named.key;
         found = true;
         break;
@@ -156,6 +176,46 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, s
                      0});
   }
   return steps;
+}
+
+std::optional<std::string> FormatKeyScript(const std::vector<ScriptStep>& steps) {
+  constexpr int kMaxWait = 9999999;  // the seven digits a {wait MS} may have
+  std::string out;
+  for (const ScriptStep& step : steps) {
+    const KeyPress& k = step.press;
+    if (k.repeat || step.wait_ms < 0 || step.wait_ms > kMaxWait) return std::nullopt;
+    if (step.wait_ms > 0 || k.key == Key::kNone) {
+      // {wait 0} is the one step that waits for nothing and types nothing.
+      const bool nothing = k.key == Key::kNone && k.mods == kModNone && k.ch == 0 && k.text == 0;
+      if (step.wait_ms == 0 && !nothing) return std::nullopt;
+      out += "{wait " + std::to_string(step.wait_ms) + "}";
+      continue;
+    }
+    std::string mods;
+    if (k.mods & kModShift) mods += "Shift+";
+    if (k.mods & kModCtrl) mods += "Ctrl+";
+    if (k.mods & kModAlt) mods += "Alt+";
+    if (k.key == Key::kChar) {
+      if (k.text != 0) {
+        const KeyPress plain = CharPress(k.text);
+        if (plain.key == k.key && plain.mods == k.mods && plain.ch == k.ch) {
+          out += k.text == '{' ? std::string("{{") : std::string(1, k.text);
+          continue;
+        }
+      }
+      // The key with modifiers: {Ctrl+c}, {Shift+1}, {Alt+Space}.
+      if (k.mods == kModNone || k.ch < ' ' || k.ch > '~' || k.ch == '}') return std::nullopt;
+      out += "{" + mods + (k.ch == ' ' ? std::string("Space") : std::string(1, k.ch)) + "}";
+      continue;
+    }
+    if (k.ch != 0 || k.text != 0) return std::nullopt;
+    const NamedKey* named = nullptr;
+    for (const NamedKey& n : kNamedKeys)
+      if (n.key == k.key) named = &n;
+    if (named == nullptr) return std::nullopt;
+    out += "{" + mods + named->name + "}";
+  }
+  return out;
 }
 
 #if SPIRAL_NO_THREADS

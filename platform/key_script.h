@@ -29,6 +29,11 @@ struct ScriptStep {
 // a one-line description naming the bad part.
 std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view script, std::string* error);
 
+// The script that types steps: parsing it gives the same steps again.
+// Returns nullopt if a step is not one a script can make (an auto-repeat, a
+// key with no name such as Caps Lock, a wait too long to write).
+std::optional<std::string> FormatKeyScript(const std::vector<ScriptStep>& steps);
+
 // The press that typing the character c makes (printable ASCII).
 KeyPress CharPress(char c);
 // The press of the key that types c with modifiers held, as {Ctrl+C} or

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace spiral {
 namespace {
 
@@ -67,6 +70,82 @@ TEST(KeyScript, RefusesMalformedScripts) {
     EXPECT_FALSE(ParseKeyScript(bad, &error));
     EXPECT_EQ(error.rfind("key script: ", 0), 0u) << error;
   }
+}
+
+// Every refusal names where in the script the fault is, on one line, even
+// when the bad part holds a line break (the fuzz target found messages
+// without a position and with the raw characters in them).
+TEST(KeyScript, RefusalsNameThePositionOnOneLine) {
+  struct Case {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"{Bogus}", "key script: unknown key {Bogus} at position 1"},
+      {"ab{wait x}", "key script: bad wait {wait x} at position 3"},
+      {"1{Ctrl+}", "key script: unknown key {Ctrl+} at position 2"},
+      {"{a\nb}", "key script: unknown key {a\\x0Ab} at position 1"},
+      {"xy{Enter", "key script: '{' at position 3 is never closed"},
+      {"a\tb", "key script: character 9 at position 2 is not printable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(c.script, &error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(KeyScript, PrintsStepsBackToAScript) {
+  struct Case {
+    const char* script;
+    const char* printed;
+  } cases[] = {
+      {"400{Enter}", "400{Enter}"},
+      {"{enter}{PGUP}{f10}", "{Enter}{PgUp}{F10}"},
+      {"{{}", "{{}"},
+      {"{Space}a b", " a b"},
+      {"{Shift+a}A", "AA"},
+      {"{Shift+1}!", "{Shift+1}!"},
+      {"{Ctrl+c}{Ctrl+C}", "{Ctrl+c}{Shift+Ctrl+c}"},
+      {"{Alt+A}{Ctrl+Space}{Shift+Space}", "{Shift+Alt+a}{Ctrl+Space}{Shift+Space}"},
+      {"{ctrl+alt+shift+f10}", "{Shift+Ctrl+Alt+F10}"},
+      {"{wait 250}{wait 0}{Pause}{Break}{NumLock}", "{wait 250}{wait 0}{Pause}{Break}{NumLock}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    const auto steps = ParseKeyScript(c.script, &error);
+    ASSERT_TRUE(steps) << error;
+    const auto printed = FormatKeyScript(*steps);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(*printed, c.printed);
+    const auto again = ParseKeyScript(*printed, &error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->size(), steps->size());
+    for (size_t i = 0; i < steps->size(); ++i) {
+      EXPECT_EQ((*again)[i].wait_ms, (*steps)[i].wait_ms);
+      EXPECT_EQ((*again)[i].press.key, (*steps)[i].press.key);
+      EXPECT_EQ((*again)[i].press.mods, (*steps)[i].press.mods);
+      EXPECT_EQ((*again)[i].press.ch, (*steps)[i].press.ch);
+      EXPECT_EQ((*again)[i].press.text, (*steps)[i].press.text);
+    }
+  }
+}
+
+TEST(KeyScript, StepsNoScriptMakesDoNotPrint) {
+  KeyPress repeat = CharPress('a');
+  repeat.repeat = true;
+  KeyPress caps;
+  caps.key = Key::kCapsLock;
+  KeyPress unmodified_ctrl_char = CharPress('a');
+  unmodified_ctrl_char.text = 0;
+  const std::vector<std::vector<ScriptStep>> cases = {
+      {{repeat, 0}},
+      {{caps, 0}},
+      {{unmodified_ctrl_char, 0}},
+      {{KeyPress{}, 10000000}},
+  };
+  for (const auto& steps : cases) EXPECT_FALSE(FormatKeyScript(steps));
 }
 
 }  // namespace
