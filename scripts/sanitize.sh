@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with sanitizers and runs the tests.
+#   scripts/sanitize.sh asan   AddressSanitizer, LeakSanitizer and
+#                              UndefinedBehaviorSanitizer, every test
+#   scripts/sanitize.sh tsan   ThreadSanitizer, the tests that run threads
+# Each has its own build folder (build-asan/, build-tsan/), built with clang
+# at -O1. Any report fails the run: UndefinedBehaviorSanitizer does not
+# recover, and the others stop the process they find a fault in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-}
+case "$kind" in
+  asan)
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=all"
+    ;;
+  tsan)
+    flags="-fsanitize=thread"
+    ;;
+  *)
+    echo "usage: scripts/sanitize.sh asan|tsan" >&2
+    exit 2
+    ;;
+esac
+flags="-O1 -g -fno-omit-frame-pointer $flags"
+build=build-$kind
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DSPIRAL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# The window test's leak in the system's D-Bus library is not ours.
+supp=$PWD/tests/e2e/lsan.supp
+# A report ends the process with a status of its own, which the program
+# never uses (1 would pass for its fatal error).
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:exitcode=86
+export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0:exitcode=86
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=86
+if [[ $kind == asan ]]; then
+  ctest --test-dir "$build" --output-on-failure -j 2
+else
+  # The tests that start threads: the program itself (its clock, its key
+  # script player and its signal watcher) run from the command line and in
+  # the window, the clock, and the program's end.
+  ctest --test-dir "$build" --output-on-failure -j 2 \
+    -R '^(CommandLine|ThreadClockTest|ProgramEnd)\.|^WindowEndToEnd$'
+
+fi
