@@ -21,115 +21,78 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/host.h"
 #include "platform/key_script.h"
 #include "platform/keys.h"
 #include "services/font.h"
 #include "services/program_end.h"
-#include "services/runtime.h"
+#include "services/screen.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/fakes.h"
 
 namespace {
 
 using spiral::Key;
 using spiral::KeyPress;
-
-class NullDisplay : public spiral::Display {
- public:
-  bool Open() override { return true; }
-  void Close() override {}
-};
-
-class NullClock : public spiral::TickClock {
- public:
-  void Start(TickFn) override {}
-  void Stop() override {}
-};
-
-class NullHost : public spiral::Host {
- public:
-  void Bind(const spiral::HostLinks&) override {}
-  void Service() override {}
-  void Wait(int) override {}
-  void Wake() override {}
-  void Beep() override {}
-  bool Redirected() override { return true; }
-};
-
-KeyPress Press(Key key, uint8_t mods = spiral::kModNone) {
-  KeyPress k;
-  k.key = key;
-  k.mods = mods;
-  return k;
-}
-
-// A character key with modifiers, as the keyboard reports it.
-KeyPress Chord(char c, uint8_t mods) {
-  KeyPress k = spiral::CharPress(c);
-  k.mods |= mods;
-  if (k.mods & (spiral::kModCtrl | spiral::kModAlt)) k.text = 0;
-  return k;
-}
+using spiral::testing::Char;
+using spiral::testing::Special;
 
 const std::vector<KeyPress>& SpecialKeys() {
   using spiral::kModAlt;
   using spiral::kModCtrl;
   using spiral::kModShift;
   static const std::vector<KeyPress> keys = {
-      Press(Key::kBackspace),
-      Press(Key::kDel),
-      Press(Key::kLeft),
-      Press(Key::kRight),
-      Press(Key::kHome),
-      Press(Key::kEnd),
-      Press(Key::kLeft, kModCtrl),
-      Press(Key::kRight, kModCtrl),
-      Press(Key::kEnd, kModCtrl),
-      Press(Key::kHome, kModCtrl),
-      Press(Key::kEsc),
-      Press(Key::kIns),
-      Press(Key::kTab),
-      Press(Key::kTab, kModShift),
-      Press(Key::kTab, kModCtrl),
-      Press(Key::kEnter, kModCtrl),
-      Press(Key::kUp),
-      Press(Key::kDown),
-      Press(Key::kPgUp),
-      Press(Key::kPgDn),
-      Press(Key::kF1),
-      Press(Key::kF10),
-      Press(Key::kF11),
-      Press(Key::kF12),
-      Press(Key::kOther),
-      Press(Key::kNumLock),
-      Press(Key::kCapsLock),
-      Press(Key::kScrollLock),
-      Press(Key::kShift),
-      Press(Key::kCtrl),
-      Press(Key::kAlt),
-      Press(Key::kLeft, kModShift),
-      Press(Key::kRight, kModShift),
-      Press(Key::kHome, kModShift),
-      Press(Key::kDel, kModShift),
-      Press(Key::kBackspace, kModShift),
-      Press(Key::kIns, kModShift),
-      Press(Key::kLeft, kModAlt),
-      Press(Key::kBackspace, kModCtrl),
-      Chord('k', kModCtrl),
-      Chord('n', kModCtrl),
-      Chord('b', kModCtrl),
-      Chord('f', kModCtrl),
-      Chord('e', kModCtrl),
-      Chord('u', kModCtrl),
-      Chord('r', kModCtrl),
-      Chord('x', kModCtrl),
-      Chord('a', kModAlt),
-      Chord('1', kModAlt),
-      Chord(' ', kModCtrl),
-      Chord('a', kModShift),
-      Chord('1', kModShift),
+      Special(Key::kBackspace),
+      Special(Key::kDel),
+      Special(Key::kLeft),
+      Special(Key::kRight),
+      Special(Key::kHome),
+      Special(Key::kEnd),
+      Special(Key::kLeft, kModCtrl),
+      Special(Key::kRight, kModCtrl),
+      Special(Key::kEnd, kModCtrl),
+      Special(Key::kHome, kModCtrl),
+      Special(Key::kEsc),
+      Special(Key::kIns),
+      Special(Key::kTab),
+      Special(Key::kTab, kModShift),
+      Special(Key::kTab, kModCtrl),
+      Special(Key::kEnter, kModCtrl),
+      Special(Key::kUp),
+      Special(Key::kDown),
+      Special(Key::kPgUp),
+      Special(Key::kPgDn),
+      Special(Key::kF1),
+      Special(Key::kF10),
+      Special(Key::kF11),
+      Special(Key::kF12),
+      Special(Key::kOther),
+      Special(Key::kNumLock),
+      Special(Key::kCapsLock),
+      Special(Key::kScrollLock),
+      Special(Key::kShift),
+      Special(Key::kCtrl),
+      Special(Key::kAlt),
+      Special(Key::kLeft, kModShift),
+      Special(Key::kRight, kModShift),
+      Special(Key::kHome, kModShift),
+      Special(Key::kDel, kModShift),
+      Special(Key::kBackspace, kModShift),
+      Special(Key::kIns, kModShift),
+      Special(Key::kLeft, kModAlt),
+      Special(Key::kBackspace, kModCtrl),
+      Char('k', kModCtrl),
+      Char('n', kModCtrl),
+      Char('b', kModCtrl),
+      Char('f', kModCtrl),
+      Char('e', kModCtrl),
+      Char('u', kModCtrl),
+      Char('r', kModCtrl),
+      Char('x', kModCtrl),
+      Char('a', kModAlt),
+      Char('1', kModAlt),
+      Char(' ', kModCtrl),
+      Char('a', kModShift),
+      Char('1', kModShift),
   };
   return keys;
 }
@@ -225,20 +188,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       keys.push_back(KeyFor(data[i]));
     }
   }
-  keys.push_back(Press(Key::kEnter));
+  keys.push_back(Special(Key::kEnter));
 
-  NullDisplay display;
-  NullClock clock;
-  NullHost host;
-  spiral::Runtime rt(display, clock, host);
+  spiral::testing::Rig rig;
+  spiral::Runtime& rt = rig.rt;
   rt.EnterGraphicsMode();
   std::string prompt;
   const std::string words = "Points to display(max 400)? ";
   for (size_t i = 0; i < prompt_length; ++i) prompt.push_back(words[i % words.size()]);
   rt.screen.LocateCursor(row, 1);
   rt.screen.PrintText(prompt);
-  for (const KeyPress& k : keys) rt.keyboard.OnKeyPress(k);
-  rt.keyboard.SetInputEnded();
+  rig.Type(keys);
 
   std::string line;
   try {
@@ -260,12 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int cursor_cell = (rt.screen.CursorRow() - 1) * kColumns + rt.screen.CursorColumn() - 1;
   const int behind = (row - 1) * kColumns + static_cast<int>(text.size()) - cursor_cell;
   const bool full_prompt_only = line.empty() && prompt_length == kColumns;
-  int scrolled = -1;
-  if (behind % kColumns == 0) {
-    scrolled = behind / kColumns;
-  } else if (full_prompt_only && behind % kColumns == 1 && behind > kColumns) {
-    scrolled = behind / kColumns;
-  }
+  const bool whole_rows =
+      behind % kColumns == 0 || (full_prompt_only && behind % kColumns == 1 && behind > kColumns);
+  const int scrolled = whole_rows ? behind / kColumns : -1;
   const bool shown =
       scrolled >= 0 && scrolled <= 6 && ScreenShows(rt.screen, ExpectedRows(row, text, scrolled));
   FUZZ_CHECK(shown,

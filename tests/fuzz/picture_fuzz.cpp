@@ -28,10 +28,6 @@ struct Digits {
 // Rounds to `keep` digits counted from the first one, halves up; a carry
 // past the first digit adds one.
 void RoundUpAt(Digits& d, int keep) {
-  if (keep < 0) {
-    d.digits.assign(static_cast<size_t>(d.int_len + 2), '0');
-    return;
-  }
   if (static_cast<int>(d.digits.size()) <= keep) return;
   const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
   d.digits.resize(static_cast<size_t>(keep));
