@@ -24,6 +24,7 @@ double RunProgramSeconds(long frames) {
   std::vector<std::string> args = {SPIRAL_BINARY, "--headless", "--keys",
                                    "400{Enter}",  "--frames",   std::to_string(frames)};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

@@ -9,9 +9,7 @@
 
 #include "platform/frame.h"
 
-namespace spiral {
-
-namespace circles {
+namespace spiral::circles {
 
 // Pixel coordinates and radii beyond this are not drawn at all; it keeps
 // every sum of a centre and a radius, and the midpoint error term, well
@@ -107,5 +105,4 @@ inline bool ScaleIsIdentity(double a) {
   return (bits & 0x3FF) == 0;
 }
 
-}  // namespace circles
-}  // namespace spiral
+}  // namespace spiral::circles

@@ -60,7 +60,9 @@ Decimal ExactDecimal(float magnitude) {
   }
 
   out.digits.reserve(n.size());
-  for (auto it = n.rbegin(); it != n.rend(); ++it)
+  // Most significant first. (A reversed range would say the same, but clang
+  // 14 cannot compile one with this standard library.)
+  for (auto it = n.rbegin(); it != n.rend(); ++it)  // NOLINT(modernize-loop-convert)
     out.digits.push_back(static_cast<char>('0' + *it));
   out.int_len = static_cast<int>(n.size()) - (halve ? -e : 0);
   return out;

@@ -26,7 +26,8 @@ class EventsTest : public ::testing::Test {
     rig.rt.keyboard.OnKeyPress(k);
   }
   // Arms both events the way start-up does, with handlers that log.
-  void ArmBoth(std::function<void()> on_timer = nullptr, std::function<void()> on_f10 = nullptr) {
+  void ArmBoth(const std::function<void()>& on_timer = nullptr,
+               const std::function<void()>& on_f10 = nullptr) {
     ev().SetTimerHandler(1, [this, on_timer] {
       log.push_back("timer");
       if (on_timer) on_timer();
