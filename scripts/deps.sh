@@ -20,6 +20,9 @@ test_packages=(
   clang-format
   # The install test: the validators of what is installed, and lintian.
   desktop-file-utils appstream man-db lintian
+  # Sanitizer builds, libFuzzer targets and clang-tidy (scripts/sanitize.sh,
+  # scripts/fuzz.sh, scripts/tidy.sh); llvm has the symbolizer for reports.
+  clang libclang-rt-14-dev clang-tidy llvm
 )
 # The web page: emscripten builds it, and its browser test drives Debian's
 # Chromium from Node.js (the test's modules: tests/web/package-lock.json).
