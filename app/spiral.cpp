@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "app/spiral_hot.h"
 
@@ -21,7 +22,7 @@ double NowSeconds() {
 }  // namespace
 
 Spiral::Spiral(Runtime& rt, SpiralOptions options, std::optional<CodeLevel> level)
-    : rt_(rt), events_(rt.events), screen_(rt.screen), options_(options) {
+    : rt_(rt), events_(rt.events), screen_(rt.screen), options_(std::move(options)) {
   level_ = level && CodeLevelRunnable(*level) ? *level : BestCodeLevel();
   hot_ = HotPathFor(level_);
   dots_epoch_ = screen_.MappingEpoch();
