@@ -2,7 +2,7 @@
 # Builds the program and its tests with sanitizers and runs the tests.
 #   scripts/sanitize.sh asan   AddressSanitizer, LeakSanitizer and
 #                              UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh tsan   ThreadSanitizer, the tests that run threads
+#   scripts/sanitize.sh tsan   ThreadSanitizer, every test as well
 # Each has its own build folder (build-asan/, build-tsan/), built with clang
 # at -O1. Any report fails the run: UndefinedBehaviorSanitizer does not
 # recover, and the others stop the process they find a fault in.
@@ -40,13 +40,7 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:exitcode=86
 export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0:exitcode=86
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=86
-if [[ $kind == asan ]]; then
-  ctest --test-dir "$build" --output-on-failure -j 2
-else
-  # The tests that start threads: the program itself (its clock, its key
-  # script player and its signal watcher) run from the command line and in
-  # the window, the clock, and the program's end.
-  ctest --test-dir "$build" --output-on-failure -j 2 \
-    -R '^(CommandLine|ThreadClockTest|ProgramEnd)\.|^WindowEndToEnd$'
-
-fi
+# Every test runs: under ThreadSanitizer the ones that matter are those that
+# run the program (its clock, key script player and signal watcher are
+# threads of their own, and so is the window's), and the rest cost little.
+ctest --test-dir "$build" --output-on-failure -j 2
