@@ -43,4 +43,6 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=86
 # Every test runs: under ThreadSanitizer the ones that matter are those that
 # run the program (its clock, key script player and signal watcher are
 # threads of their own, and so is the window's), and the rest cost little.
-ctest --test-dir "$build" --output-on-failure -j 2
+# One test at a time: the window test's waits are timed, and a program
+# slowed by a sanitizer must not compete with a build for the cores.
+ctest --test-dir "$build" --output-on-failure
