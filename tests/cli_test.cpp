@@ -325,6 +325,8 @@ TEST(CommandLine, ScriptedF12SavesANumberedScreenshotHeadless) {
   const std::string dir = pattern;
   const RunResult r =
       RunSpiralWith({"--headless", "--keys",
+                     // One script written over two lines.
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                      "12{wait 100}{F12}{wait 100}{F11}{Shift+F12}{wait 100}3{Enter}{wait 200}{F12}"
                      "{wait 200}{F10}",
                      "--screenshot", dir + "/end.png"},
