@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,6 +31,93 @@
 namespace spiral {
 namespace {
 
+// SDL is loaded when a window is first asked for, not linked: a run
+// without one (headless, or a failed start) does not pay for loading the
+// library and the fifty or so it needs, which costs more than the whole
+// start of the program otherwise. Each SDL function this file calls is a
+// pointer of the same name here, set from the library, so that the calls
+// below read as plain SDL calls.
+#define SPIRAL_SDL_FUNCTIONS(X)         \
+  X(SDL_AddTimer)                       \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_CreateRenderer)                 \
+  X(SDL_CreateTexture)                  \
+  X(SDL_CreateThread)                   \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyRenderer)                \
+  X(SDL_DestroyTexture)                 \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_DetachThread)                   \
+  X(SDL_FreeSurface)                    \
+  X(SDL_GetCurrentDisplayMode)          \
+  X(SDL_GetCurrentVideoDriver)          \
+  X(SDL_GetDisplayUsableBounds)         \
+  X(SDL_GetError)                       \
+  X(SDL_GetQueuedAudioSize)             \
+  X(SDL_GetRendererOutputSize)          \
+  X(SDL_GetWindowDisplayIndex)          \
+  X(SDL_GetWindowFlags)                 \
+  X(SDL_Init)                           \
+  X(SDL_InitSubSystem)                  \
+  X(SDL_LockTexture)                    \
+  X(SDL_OpenAudioDevice)                \
+  X(SDL_PauseAudioDevice)               \
+  X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
+  X(SDL_QueueAudio)                     \
+  X(SDL_Quit)                           \
+  X(SDL_QuitSubSystem)                  \
+  X(SDL_RegisterEvents)                 \
+  X(SDL_RemoveTimer)                    \
+  X(SDL_RenderClear)                    \
+  X(SDL_RenderCopy)                     \
+  X(SDL_RenderPresent)                  \
+  X(SDL_SetHint)                        \
+  X(SDL_SetHintWithPriority)            \
+  X(SDL_SetRenderDrawColor)             \
+  X(SDL_SetTextureScaleMode)            \
+  X(SDL_SetWindowFullscreen)            \
+  X(SDL_SetWindowIcon)                  \
+  X(SDL_StopTextInput)                  \
+  X(SDL_UnlockTexture)                  \
+  X(SDL_WaitEventTimeout)               \
+  X(SDL_WaitThread)
+
+#define SPIRAL_SDL_POINTER(name) decltype(&::name) name = nullptr;
+SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_POINTER)
+#undef SPIRAL_SDL_POINTER
+
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// Loads SDL once; false, with why, when the library or a function of it
+// is missing. Any thread.
+bool LoadSdl(std::string* why) {
+  static std::mutex mutex;
+  static bool loaded = false;
+  static std::string error;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!loaded && error.empty()) {
+    void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    const char* failed = nullptr;
+    if (!library) {
+      const char* said = dlerror();
+      error = std::string("cannot load ") + kSdlLibrary + (said ? std::string(": ") + said : "");
+    } else {
+#define SPIRAL_SDL_RESOLVE(name)                                  \
+  name = reinterpret_cast<decltype(name)>(dlsym(library, #name)); \
+  if (!name && !failed) failed = #name;
+      SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_RESOLVE)
+#undef SPIRAL_SDL_RESOLVE
+      if (failed)
+        error = std::string(kSdlLibrary) + " has no " + failed;
+      else
+        loaded = true;  // kept loaded for the rest of the process
+    }
+  }
+  if (!loaded && why) *why = error;
+  return loaded;
+}
+
 constexpr int kDefaultIntervalMs = 16;   // about 60 presents a second
 constexpr int kShortestIntervalMs = 15;  // never more than about 70
 constexpr int kBeepHz = 800;
@@ -40,7 +128,7 @@ constexpr auto kCloseWait = std::chrono::seconds(2);
 constexpr auto kOpenWait = std::chrono::seconds(10);
 
 bool IsDriver(const char* driver, const char* name) {
-  return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
+  return driver != nullptr && strcasecmp(driver, name) == 0;
 }
 
 // SDL handles that free themselves.
@@ -295,6 +383,7 @@ bool SdlBackend::Impl::Open(std::string* why) {
     if (why) *why = "the window did not start";
     return false;
   }
+  if (!LoadSdl(why)) return false;
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     start = Start::kPending;
@@ -375,8 +464,7 @@ void SdlBackend::Impl::Abandon() {
 }
 
 bool SdlBackend::Impl::Send(EventCode code) {
-  SDL_Event event;
-  SDL_zero(event);
+  SDL_Event event{};
   event.type = event_type.load();
   event.user.code = code;
   return SDL_PushEvent(&event) == 1;
@@ -471,6 +559,11 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // executable's file name. A class the user sets is kept.
   setenv("SDL_VIDEO_X11_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", SPIRAL_WINDOW_CLASS, 0);
+  // Keys are read from key-down events alone, never as composed text, so
+  // Xlib's input method needs no compose table: parsing the locale's
+  // (thousands of lines) is most of what opening the display costs. A
+  // table the user names is kept.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   // The video drivers that fail to find their display say so on standard
   // error too, and one line of our own says it better; what they wrote is
   // passed on only when the start fails otherwise.
@@ -604,8 +697,7 @@ void SdlBackend::Impl::DisplayLost() {
 
 void SdlBackend::Impl::StartAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want;
-  SDL_zero(want);
+  SDL_AudioSpec want{};
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
