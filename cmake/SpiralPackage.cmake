@@ -28,6 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SPIRAL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL is loaded only when a window is asked for, so the libraries the
+# program links do not name it.
+if(SPIRAL_WITH_SDL)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 
 # The program moves from bin/ to games/ and loses the compiler's notes.
