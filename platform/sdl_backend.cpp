@@ -57,6 +57,7 @@ namespace {
   X(SDL_GetRendererOutputSize)          \
   X(SDL_GetWindowDisplayIndex)          \
   X(SDL_GetWindowFlags)                 \
+  X(SDL_GetWindowPixelFormat)           \
   X(SDL_Init)                           \
   X(SDL_InitSubSystem)                  \
   X(SDL_LockTexture)                    \
@@ -75,6 +76,7 @@ namespace {
   X(SDL_SetHint)                        \
   X(SDL_SetHintWithPriority)            \
   X(SDL_SetRenderDrawColor)             \
+  X(SDL_SetTextureBlendMode)            \
   X(SDL_SetTextureScaleMode)            \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowIcon)                  \
@@ -843,12 +845,19 @@ void SdlBackend::Impl::TakeFrame() {
 bool SdlBackend::Impl::FitTexture(int scale) {
   scale = std::clamp(scale, 1, kMaxFrameScale);
   if (texture && scale == texture_scale) return true;
-  texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth * scale,
-                                  kScreenHeight * scale));
+  // The pixels are written as ARGB with the alpha opaque, which is also
+  // the layout of a window surface without alpha (RGB888): a texture in
+  // the window's own format, drawn without blending, is copied to it as it
+  // is, where an ARGB one would be blended pixel by pixel.
+  const Uint32 format = SDL_GetWindowPixelFormat(window.get()) == SDL_PIXELFORMAT_RGB888
+                            ? SDL_PIXELFORMAT_RGB888
+                            : SDL_PIXELFORMAT_ARGB8888;
+  texture.reset(SDL_CreateTexture(renderer.get(), format, SDL_TEXTUREACCESS_STREAMING,
+                                  kScreenWidth * scale, kScreenHeight * scale));
   if (!texture && scale > 1) return FitTexture(1);
   if (!texture) return false;
   SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
   texture_scale = scale;
   texture_fresh = false;
   return true;
