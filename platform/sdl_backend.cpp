@@ -499,6 +499,10 @@ void SdlBackend::Impl::Run() {
   }
   start_cv.notify_all();
   if (up) {
+    // Black until the first frame comes. Drawn once the program goes on:
+    // the first present touches every page of the window's buffers and
+    // waits for the display, which the prompt need not wait for.
+    Render();
     // Sound is found on a thread of its own: a sound server can take
     // seconds to answer, or never does, and the window goes on meanwhile.
     // Nothing needs it before the first beep.
@@ -631,9 +635,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
     present_period_us = 1000000 / 60;
   }
   last_present_us = 0;
-
   shown_valid = false;
-  Render();  // black until the first frame comes
 
   // The tick that has the event check's slow path call Service.
   timer = SDL_AddTimer(
