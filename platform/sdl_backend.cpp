@@ -85,7 +85,7 @@ namespace {
   X(SDL_WaitEventTimeout)               \
   X(SDL_WaitThread)
 
-#define SPIRAL_SDL_POINTER(name) decltype(&::name) name = nullptr;
+#define SPIRAL_SDL_POINTER(name) decltype (&::name)(name) = nullptr;
 SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_POINTER)
 #undef SPIRAL_SDL_POINTER
 
@@ -105,9 +105,9 @@ bool LoadSdl(std::string* why) {
       const char* said = dlerror();
       error = std::string("cannot load ") + kSdlLibrary + (said ? std::string(": ") + said : "");
     } else {
-#define SPIRAL_SDL_RESOLVE(name)                                  \
-  name = reinterpret_cast<decltype(name)>(dlsym(library, #name)); \
-  if (!name && !failed) failed = #name;
+#define SPIRAL_SDL_RESOLVE(name)                                    \
+  (name) = reinterpret_cast<decltype(name)>(dlsym(library, #name)); \
+  if (!(name) && !failed) failed = #name;
       SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_RESOLVE)
 #undef SPIRAL_SDL_RESOLVE
       if (failed)
