@@ -85,7 +85,8 @@ namespace {
   X(SDL_WaitEventTimeout)               \
   X(SDL_WaitThread)
 
-#define SPIRAL_SDL_POINTER(name) decltype (&::name)(name) = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a declarator, not an expression
+#define SPIRAL_SDL_POINTER(name) decltype(&::name) name = nullptr;
 SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_POINTER)
 #undef SPIRAL_SDL_POINTER
 
