@@ -48,6 +48,7 @@ namespace {
   X(SDL_DestroyTexture)                 \
   X(SDL_DestroyWindow)                  \
   X(SDL_DetachThread)                   \
+  X(SDL_FillRect)                       \
   X(SDL_FreeSurface)                    \
   X(SDL_GetCurrentDisplayMode)          \
   X(SDL_GetCurrentVideoDriver)          \
@@ -58,8 +59,10 @@ namespace {
   X(SDL_GetWindowDisplayIndex)          \
   X(SDL_GetWindowFlags)                 \
   X(SDL_GetWindowPixelFormat)           \
+  X(SDL_GetWindowSurface)               \
   X(SDL_Init)                           \
   X(SDL_InitSubSystem)                  \
+  X(SDL_LockSurface)                    \
   X(SDL_LockTexture)                    \
   X(SDL_OpenAudioDevice)                \
   X(SDL_PauseAudioDevice)               \
@@ -81,7 +84,10 @@ namespace {
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowIcon)                  \
   X(SDL_StopTextInput)                  \
+  X(SDL_UnlockSurface)                  \
   X(SDL_UnlockTexture)                  \
+  X(SDL_UpdateWindowSurface)            \
+  X(SDL_UpperBlitScaled)                \
   X(SDL_WaitEventTimeout)               \
   X(SDL_WaitThread)
 
@@ -285,6 +291,7 @@ struct SdlBackend::Impl {
   void HandleKey(const SDL_KeyboardEvent& key, bool* redraw);
   void TakeFrame();
   void Render();
+  bool RenderToSurface();
   bool FitTexture(int scale);
   void SaveScreenshot();
   void PlayBeep();
@@ -352,6 +359,14 @@ struct SdlBackend::Impl {
   // frame or its size changes.
   int texture_scale = 0;
   bool texture_fresh = false;
+  // With SDL's software renderer the picture is written straight into the
+  // window's own surface instead, which saves copying the whole texture
+  // into it at every present. The surface shows the current frame when
+  // surface_fresh; a new surface (after a resize) is cleared and filled.
+  bool use_surface = false;
+  SDL_Surface* surface = nullptr;
+  bool surface_fresh = false;
+  std::vector<uint32_t> small;  // the picture at scale 1, for a window smaller than it
 
   // Something may have changed the screen since the last hand-over.
   std::atomic<bool> changed{true};
@@ -612,13 +627,28 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   window.reset(SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale, flags));
   if (window) SetIcon(window.get());
+  // SDL's software renderer would only copy its texture into the window's
+  // surface: unless another renderer is asked for, the picture is written
+  // into that surface directly, when it has the pixel layout the picture
+  // is expanded in (32-bit, red, green, blue from the top byte down).
+  const char* render_driver = std::getenv("SDL_RENDER_DRIVER");
+  use_surface = false;
+  surface = nullptr;
+  surface_fresh = false;
+  if (window &&
+      (render_driver == nullptr || *render_driver == '\0' || IsDriver(render_driver, "software"))) {
+    SDL_Surface* got = SDL_GetWindowSurface(window.get());
+    use_surface = got != nullptr && got->format->BytesPerPixel == 4 &&
+                  got->format->Rmask == 0x00ff0000u && got->format->Gmask == 0x0000ff00u &&
+                  got->format->Bmask == 0x000000ffu;
+  }
   // No vsync: presents are paced by the window thread, and renderers that
   // do not know the refresh rate fail when asked for it.
-  if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-  if (window && !renderer)
+  if (window && !use_surface) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+  if (window && !use_surface && !renderer)
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   texture_scale = 0;
-  if (!renderer || !FitTexture(scale)) {
+  if (!window || (!use_surface && (!renderer || !FitTexture(scale)))) {
     *why = SDL_GetError();
     std::fputs(said.c_str(), stderr);
     return false;
@@ -744,6 +774,7 @@ void SdlBackend::Impl::ShutDown() {
   has_audio = false;
   texture.reset();
   renderer.reset();
+  surface = nullptr;  // the window's own, freed with it
   window.reset();
   ForgetDisplay();
   if (sounding)
@@ -841,6 +872,7 @@ void SdlBackend::Impl::TakeFrame() {
   pending_full = false;
   shown_valid = true;
   texture_fresh = false;
+  surface_fresh = false;
 }
 
 // A texture of the picture at the scale given, made anew when the scale
@@ -866,7 +898,76 @@ bool SdlBackend::Impl::FitTexture(int scale) {
   return true;
 }
 
+// Writes the picture into the window's surface and shows it; false when
+// the surface cannot be had.
+bool SdlBackend::Impl::RenderToSurface() {
+  // The surface is made anew after a resize; SDL hands back the same one
+  // otherwise.
+  SDL_Surface* now = SDL_GetWindowSurface(window.get());
+  if (now == nullptr) return false;
+  if (now != surface) {
+    surface = now;
+    surface_fresh = false;
+  }
+  if (!surface_fresh) {
+    // The largest whole scale that fits, the picture in the middle and the
+    // letterbox black; a window smaller than the screen has its picture
+    // shrunk.
+    const int out_w = surface->w, out_h = surface->h;
+    const int fit = std::min(std::min(out_w / kScreenWidth, out_h / kScreenHeight), kMaxFrameScale);
+    SDL_Rect dst;
+    if (fit >= 1) {
+      dst.w = kScreenWidth * fit;
+      dst.h = kScreenHeight * fit;
+    } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
+      dst.w = out_w;
+      dst.h = out_w * kScreenHeight / kScreenWidth;
+    } else {
+      dst.h = out_h;
+      dst.w = out_h * kScreenWidth / kScreenHeight;
+    }
+    dst.x = (out_w - dst.w) / 2;
+    dst.y = (out_h - dst.h) / 2;
+    if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h)
+      SDL_FillRect(surface, nullptr, 0);
+    if (shown_valid) {
+      const FrameView frame{shown->pixels.data(), &shown->palette};
+      if (fit >= 1) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        auto* at = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
+        ExpandFrameScaled(frame, at, surface->pitch, fit);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      } else {
+        small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        ExpandFrameScaled(frame, small.data(), kScreenWidth * 4, 1);
+        SDL_Surface* from =
+            SDL_CreateRGBSurfaceWithFormatFrom(small.data(), kScreenWidth, kScreenHeight, 32,
+                                               kScreenWidth * 4, surface->format->format);
+        if (from != nullptr) {
+          SDL_UpperBlitScaled(from, nullptr, surface, &dst);
+          SDL_FreeSurface(from);
+        }
+      }
+    }
+    surface_fresh = true;
+  }
+  if (SDL_UpdateWindowSurface(window.get()) != 0) return false;
+  last_present_us = NowUs();
+  return true;
+}
+
 void SdlBackend::Impl::Render() {
+  if (use_surface) {
+    if (RenderToSurface()) return;
+    // No surface to be had: the renderer draws from now on.
+    use_surface = false;
+    surface = nullptr;
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    texture_scale = 0;
+    if (!renderer || !FitTexture(1)) return;
+  }
   // The largest whole scale that fits what the window shows (in pixels,
   // which on a high-density display are more than its points), the picture
   // in the middle and the letterbox black. Only a window smaller than the
