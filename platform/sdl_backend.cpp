@@ -257,6 +257,26 @@ void SilenceAlsa() {
 // at a time.
 std::atomic<void*> display_owner{nullptr};
 
+// Where the picture goes in an output of out_w x out_h pixels: at the whole
+// scale given, or, with scale 0 (an output smaller than the screen), shrunk
+// to fit with its proportions kept; in the middle either way.
+SDL_Rect PictureRect(int out_w, int out_h, int scale) {
+  SDL_Rect dst;
+  if (scale >= 1) {
+    dst.w = kScreenWidth * scale;
+    dst.h = kScreenHeight * scale;
+  } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
+    dst.w = out_w;
+    dst.h = out_w * kScreenHeight / kScreenWidth;
+  } else {
+    dst.h = out_h;
+    dst.w = out_h * kScreenWidth / kScreenHeight;
+  }
+  dst.x = (out_w - dst.w) / 2;
+  dst.y = (out_h - dst.h) / 2;
+  return dst;
+}
+
 }  // namespace
 
 // All SDL work happens on one thread of the backend's own, the window
@@ -915,19 +935,7 @@ bool SdlBackend::Impl::RenderToSurface() {
     // shrunk.
     const int out_w = surface->w, out_h = surface->h;
     const int fit = std::min(std::min(out_w / kScreenWidth, out_h / kScreenHeight), kMaxFrameScale);
-    SDL_Rect dst;
-    if (fit >= 1) {
-      dst.w = kScreenWidth * fit;
-      dst.h = kScreenHeight * fit;
-    } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
-      dst.w = out_w;
-      dst.h = out_w * kScreenHeight / kScreenWidth;
-    } else {
-      dst.h = out_h;
-      dst.w = out_h * kScreenWidth / kScreenHeight;
-    }
-    dst.x = (out_w - dst.w) / 2;
-    dst.y = (out_h - dst.h) / 2;
+    SDL_Rect dst = PictureRect(out_w, out_h, fit);  // the blit takes it non-const
     if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h)
       SDL_FillRect(surface, nullptr, 0);
     if (shown_valid) {
@@ -986,19 +994,7 @@ void SdlBackend::Impl::Render() {
       texture_fresh = true;
     }
   }
-  SDL_Rect dst;
-  if (fit >= 1) {
-    dst.w = kScreenWidth * texture_scale;
-    dst.h = kScreenHeight * texture_scale;
-  } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
-    dst.w = out_w;
-    dst.h = out_w * kScreenHeight / kScreenWidth;
-  } else {
-    dst.h = out_h;
-    dst.w = out_h * kScreenWidth / kScreenHeight;
-  }
-  dst.x = (out_w - dst.w) / 2;
-  dst.y = (out_h - dst.h) / 2;
+  const SDL_Rect dst = PictureRect(out_w, out_h, fit >= 1 ? texture_scale : 0);
   // The letterbox stays black; a picture that covers all needs no clearing.
   if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h) {
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);

@@ -29,6 +29,7 @@ using testing::RowText;
 using testing::RunResult;
 using testing::RunSpiral;
 using testing::RunSpiralWith;
+using testing::StartSpiral;
 using testing::TempPath;
 
 struct Shot {
@@ -254,13 +255,7 @@ TEST(CommandLine, TerminationSignalEndsAHeadlessRunCleanly) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     const std::string png = TempPath(".png");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "r", stdin);
-      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "50{Enter}", "--screenshot",
-            png.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = StartSpiral({"--headless", "--keys", "50{Enter}", "--screenshot", png});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, sig);
     int status = 0;
@@ -290,14 +285,7 @@ TEST(CommandLine, SecondSignalWhileEndingLeavesAWholeScreenshot) {
     SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(first) + " after " +
                  std::to_string(before_us) + " us, " + std::to_string(second) + " " +
                  std::to_string(gap_us) + " us later");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "r", stdin);
-      alarm(20);
-      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "400{Enter}", "--screenshot",
-            png.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = StartSpiral({"--headless", "--keys", "400{Enter}", "--screenshot", png}, 20);
     ASSERT_TRUE(WaitUntilSignalsBlocked(pid));
     std::this_thread::sleep_for(std::chrono::microseconds(before_us));
     kill(pid, first);

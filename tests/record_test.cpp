@@ -290,13 +290,7 @@ TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
 
 TEST(Record, EndsWithAWholeGifByEveryPath) {
   const std::string gif = TempPath(".gif");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    freopen("/dev/null", "r", stdin);
-    execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "400{Enter}", "--record",
-          gif.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = testing::StartSpiral({"--headless", "--keys", "400{Enter}", "--record", gif});
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   kill(pid, SIGTERM);
   int status = 0;

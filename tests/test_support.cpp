@@ -132,6 +132,25 @@ RunResult RunSpiralWith(const std::vector<std::string>& args, const std::functio
   return r;
 }
 
+pid_t StartSpiral(const std::vector<std::string>& args, int timeout_s) {
+  std::vector<std::string> argv_s = {SPIRAL_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(argv_s.size() + 1);
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    if (in > 2) close(in);
+    alarm(static_cast<unsigned>(timeout_s));
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 std::string TempPath(const std::string& suffix) {
   static std::atomic<int> counter{0};
   const char* dir = std::getenv("TMPDIR");

@@ -2,6 +2,8 @@
 // screen, PNG files read back, and runs of the built program.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,11 @@ RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s = 60);
 // to change its standard streams or its folder.
 RunResult RunSpiralWith(const std::vector<std::string>& args, const std::function<void()>& in_child,
                         int timeout_s = 60);
+
+// Starts the spiral program with args in the background, standard input
+// from /dev/null and the other streams inherited, for a test that signals
+// it; returns its process id. SIGALRM ends it after timeout_s.
+pid_t StartSpiral(const std::vector<std::string>& args, int timeout_s = 60);
 
 // A fresh temporary file name ending in suffix.
 std::string TempPath(const std::string& suffix);

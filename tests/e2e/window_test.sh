@@ -64,26 +64,7 @@ start() {
 # Waits up to $2 seconds for the program to end and checks that it ended
 # with status $1 and took its window with it.
 expect_exit() {
-  local want=$1 seconds=$2 rc
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$SPIRAL_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SPIRAL_PID" 2>/dev/null; then
-    echo "the program did not end within $seconds s"
-    kill "$SPIRAL_PID"
-    wait "$SPIRAL_PID" 2>/dev/null
-    SPIRAL_PID=
-    return 1
-  fi
-  wait "$SPIRAL_PID"
-  rc=$?
-  SPIRAL_PID=
-  if [ "$rc" != "$want" ]; then
-    echo "exit status $rc, expected $want; standard error:"
-    cat "$WORK/err"
-    return 1
-  fi
+  expect_end "$1" "$2" || return 1
   if xdotool search --name '^spiral$' >/dev/null 2>&1; then
     echo "the window is still there after the program ended"
     return 1
