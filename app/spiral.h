@@ -164,7 +164,6 @@ class Spiral {
   struct FramePlan {
     float count = 0;
     int visits = 0;
-    int next = 0;  // the visit under way: kept here, not in a register
     float i[kMaxPoints] = {};
     int16_t slot[kMaxPoints] = {};
     float i_after = 0;

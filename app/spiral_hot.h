@@ -34,9 +34,10 @@ inline void Spiral::FrameBody() {
   // Nothing that can run at a check inside a frame (the rate display, the
   // F10 end) sets a window or a mode, so the mapping is looked at once.
   FollowMapping();
-  for (plan_.next = 0; plan_.next < plan_.visits; ++plan_.next) {
-    I = plan_.i[plan_.next];
-    StepBody(ev, plan_.slot[plan_.next]);
+  const int visits = plan_.visits;
+  for (int n = 0; n < visits; ++n) {
+    I = plan_.i[n];
+    StepBody(ev, plan_.slot[n]);
   }
   I = plan_.i_after;
   if (options_.frame_done) options_.frame_done();
@@ -129,17 +130,9 @@ inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&
 // working values, K or PiValue, so the step keeps what it has read in
 // locals; every statement still makes its check and stores its result.
 inline void Spiral::StepBody(Events& ev, int s) {
-  // The slot's rows of the three trail arrays lie at one byte offset into
-  // each; held in a register, each trail access is a single instruction
-  // (left to itself the compiler works the address out at every use).
-  size_t trail_at = static_cast<size_t>(s) * sizeof(TrailRadius[0]);
-  asm("" : "+r"(trail_at));
-  auto row = [trail_at](float(&trail)[kMaxPoints + 1][kTrail + 1]) -> float(&)[kTrail + 1] {
-    return *reinterpret_cast<float(*)[kTrail + 1]>(reinterpret_cast<char*>(trail) + trail_at);
-  };
-  float(&trail_radius)[kTrail + 1] = row(TrailRadius);
-  float(&trail_angle)[kTrail + 1] = row(TrailAngle);
-  float(&trail_height)[kTrail + 1] = row(TrailHeight);
+  float(&trail_radius)[kTrail + 1] = TrailRadius[s];
+  float(&trail_angle)[kTrail + 1] = TrailAngle[s];
+  float(&trail_height)[kTrail + 1] = TrailHeight[s];
   const unsigned head = ring_head_[s];
   TrailDot* dot_at = &rings_[s].dot[head];
   // Kept in a register (or one stack slot) for the whole step: without

@@ -8,6 +8,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace spiral {
 
@@ -20,6 +26,22 @@ inline double RoundHalfEvenSmall(double v) {
 inline double RoundHalfEven(double v) {
   if (std::fabs(v) < 2251799813685248.0) return RoundHalfEvenSmall(v);  // |v| < 2^51
   return std::nearbyint(v);
+}
+
+// The nearest int, halves to even, or INT32_MIN for a value beyond the
+// range of an int and for a NaN. On x86-64 this is the processor's own
+// conversion, one instruction that rounds as every other operation here
+// does (to nearest, halves to even) and is defined for every input.
+inline int32_t RoundToInt32OrMin(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  constexpr int32_t kBeyond = std::numeric_limits<int32_t>::min();
+  if (!(std::fabs(v) < 2251799813685248.0)) return kBeyond;  // |v| < 2^51, not a NaN
+  const double r = RoundHalfEvenSmall(v);
+  if (r < -2147483648.0 || r > 2147483647.0) return kBeyond;
+  return static_cast<int32_t>(r);
+#endif
 }
 
 inline float RoundHalfEven(float v) {

@@ -61,12 +61,13 @@ class Screen {
       const bool small = whole_radius ? radius <= circles::kStampedRadius
                                       : radius >= 0 && radius <= circles::kStampedRadius &&
                                             std::floor(radius) == radius;
-      if (small & (std::fabs(ax) < circles::kCoordinateLimit) &
-          (std::fabs(ay) < circles::kCoordinateLimit)) {
+      if (small) {
+        // A centre beyond an int's range (or a NaN) comes out as the
+        // smallest int, which the test below turns away.
         const int r = static_cast<int>(radius);
-        const int cx = static_cast<int>(RoundHalfEvenSmall(ax));
-        const int cy = static_cast<int>(RoundHalfEvenSmall(ay));
-        if (cx >= r && cx + r <= kLastColumn && cy >= r && cy + r <= kLastRow) {
+        const int cx = RoundToInt32OrMin(ax);
+        const int cy = RoundToInt32OrMin(ay);
+        if (cx >= r && cx <= kLastColumn - r && cy >= r && cy <= kLastRow - r) {
           const int32_t at = cy * kScreenWidth + cx;
           circles::Stamp(pixels_.data() + at, r, static_cast<uint8_t>(attribute & 0x0F));
           return at;

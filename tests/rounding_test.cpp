@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace spiral {
@@ -38,6 +39,35 @@ TEST(Rounding, HalvesGoToEven) {
   EXPECT_EQ(RoundHalfEven(4194304.5f), 4194304.0f);
   EXPECT_EQ(RoundHalfEven(4194305.5f), 4194306.0f);
   EXPECT_EQ(RoundHalfEven(0.49999997f), 0.0f);
+}
+
+TEST(Rounding, ToAnIntOrTheSmallestInt) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double v;
+    int32_t want;
+  } cases[] = {{2.5, 2},
+               {3.5, 4},
+               {-2.5, -2},
+               {-3.5, -4},
+               {0.49999999999999994, 0},
+               {639.5, 640},
+               {-0.5, 0},
+               {2147483646.5, 2147483646},
+               {2147483647.0, 2147483647},
+               {2147483647.5, kMin},              // rounds to 2^31, beyond an int
+               {-2147483648.5, -2147483647 - 1},  // to even: -2^31 itself
+               {-2147483649.0, kMin},
+               {1e300, kMin},
+               {-1e300, kMin},
+               {kInf, kMin},
+               {-kInf, kMin},
+               {std::numeric_limits<double>::quiet_NaN(), kMin}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(RoundToInt32OrMin(c.v), c.want);
+  }
 }
 
 TEST(Rounding, AgreesWithTheLibraryEverywhere) {

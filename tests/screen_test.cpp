@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -252,6 +253,27 @@ TEST_F(ScreenTest, CirclesMatchThePlainRuleEverywhere) {
                 << "centre (" << cx << ", " << cy << ") radius " << radius;
           }
       }
+    }
+  }
+}
+
+// Centres far beyond the screen, as a runaway value would give: nothing is
+// drawn, and none of them is ever converted to an int that cannot hold it.
+TEST_F(ScreenTest, CentresFarOffTheScreenDrawNothing) {
+  UseProgramWindow();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float far[] = {
+      1e30f,          -1e30f, 3e9f, -3e9f, 2147483520.0f,
+      -2147483648.0f, 4e8f,   inf,  -inf,  std::numeric_limits<float>::quiet_NaN()};
+  for (float x : far) {
+    for (float y : {0.0f, x}) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      for (float radius : {0.0f, 2.0f, 4.0f}) {
+        screen.DrawCircle(x, y, radius, 9);
+        screen.DrawCircle(y, x, radius, 9);
+      }
+      EXPECT_TRUE(std::all_of(screen.Pixels(), screen.Pixels() + kScreenWidth * kScreenHeight,
+                              [](uint8_t p) { return p == 0; }));
     }
   }
 }
