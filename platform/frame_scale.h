@@ -12,17 +12,44 @@ namespace spiral {
 
 inline constexpr int kMaxFrameScale = 16;
 
+// Where a frame differs from the one before it: each row shows the same
+// colours in both outside its columns [begin, end), which are whole blocks
+// of kChangeBlock columns (begin == end: the row is the same). A span may
+// take in columns that did not change; it never leaves out one that did.
+inline constexpr int kChangeBlock = 32;
+static_assert(kScreenWidth % kChangeBlock == 0);
+struct FrameChanges {
+  int16_t begin[kScreenHeight];
+  int16_t end[kScreenHeight];
+  // The box around every span: columns [left, right), rows [top, bottom);
+  // empty when nothing changed.
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool None() const { return top >= bottom; }
+};
+
 // Writes the frame's 640 * scale x 480 * scale pixels as ARGB rows
 // pitch_bytes apart; scale is 1 to kMaxFrameScale (others write nothing).
-void ExpandFrameScaled(const FrameView& frame, void* dst, int pitch_bytes, int scale);
+// With `changes`, only the blocks of its spans are written, and the rest of
+// dst is left as it was.
+void ExpandFrameScaled(const FrameView& frame, void* dst, int pitch_bytes, int scale,
+                       const FrameChanges* changes = nullptr);
+
+// Finds where `now` shows other colours than `before`: a pixel whose
+// attribute changed, or whose attribute's palette entry did.
+void FindFrameChanges(const FrameView& now, const FrameView& before, FrameChanges* changes);
 
 // The same at one code level (the level must be runnable), for tests and
 // benchmarks.
 void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, void* dst, int pitch_bytes,
-                         int scale);
+                         int scale, const FrameChanges* changes = nullptr);
+void FindFrameChangesAt(CodeLevel level, const FrameView& now, const FrameView& before,
+                        FrameChanges* changes);
 
-// One level's copy (platform/frame_scale_level.cpp).
+// One level's copies (platform/frame_scale_level.cpp).
 template <CodeLevel L>
-void ExpandFrameScaledAtLevel(const FrameView& frame, void* dst, int pitch_bytes, int scale);
+void ExpandFrameScaledAtLevel(const FrameView& frame, void* dst, int pitch_bytes, int scale,
+                              const FrameChanges* changes);
+template <CodeLevel L>
+void FindFrameChangesAtLevel(const FrameView& now, const FrameView& before, FrameChanges* changes);
 
 }  // namespace spiral

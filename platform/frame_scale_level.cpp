@@ -3,7 +3,9 @@
 // the palette lookup is a byte shuffle of 16 pixels at a time, one shuffle
 // per colour channel; with AVX2 (v3) of 32. Each row of the frame is turned
 // into colours once, widened by the scale while it is stored, and the
-// scale - 1 rows below are copies of it.
+// scale - 1 rows below are copies of it. Frames are compared for their
+// changes a block of 32 attributes at a time, by the same shuffles.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,9 +32,10 @@ void Colours(const Palette& palette, uint32_t (&argb)[kPaletteSize]) {
   }
 }
 
-// One row of attributes to colours.
-void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32_t* out) {
-  int x = 0;
+// Columns [begin, end) of a row of attributes to colours.
+void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32_t* out, int begin,
+                int end) {
+  int x = begin;
 #if defined(__SSSE3__)
   // One 16-byte table per channel: byte i of `blue` is the blue of colour i.
   alignas(16) uint8_t planes[4][16];
@@ -49,7 +52,7 @@ void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32
   const __m256i a32 =
       _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(planes[3])));
   const __m256i nib32 = _mm256_set1_epi8(0x0F);
-  for (; x + 32 <= kScreenWidth; x += 32) {
+  for (; x + 32 <= end; x += 32) {
     const __m256i idx =
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x)), nib32);
     const __m256i b = _mm256_shuffle_epi8(b32, idx), g = _mm256_shuffle_epi8(g32, idx);
@@ -72,7 +75,7 @@ void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32
   const __m128i g16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[1]));
   const __m128i r16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[2]));
   const __m128i a16 = _mm_load_si128(reinterpret_cast<__m128i*>(planes[3]));
-  for (; x + 16 <= kScreenWidth; x += 16) {
+  for (; x + 16 <= end; x += 16) {
     const __m128i idx =
         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low_nibbles);
     const __m128i b = _mm_shuffle_epi8(b16, idx), g = _mm_shuffle_epi8(g16, idx);
@@ -86,41 +89,41 @@ void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32
     _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
   }
 #endif
-  for (; x < kScreenWidth; ++x) out[x] = argb[src[x] & 0x0F];
+  for (; x < end; ++x) out[x] = argb[src[x] & 0x0F];
 }
 
-// A row of colours widened by the scale.
-void Widen(const uint32_t* row, uint32_t* out, int scale) {
+// Columns [begin, end) of a row of colours widened by the scale.
+void Widen(const uint32_t* row, uint32_t* out, int scale, int begin, int end) {
   if (scale == 1) {
-    std::memcpy(out, row, kScreenWidth * sizeof(uint32_t));
+    std::memcpy(out + begin, row + begin, static_cast<size_t>(end - begin) * sizeof(uint32_t));
     return;
   }
   if (scale == 2) {
-    int x = 0;
+    int x = begin;
 #if defined(__AVX2__)
     const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    for (; x + 8 <= kScreenWidth; x += 8) {
+    for (; x + 8 <= end; x += 8) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
       __m256i* o = reinterpret_cast<__m256i*>(out + 2 * x);
       _mm256_storeu_si256(o, _mm256_permutevar8x32_epi32(v, first));
       _mm256_storeu_si256(o + 1, _mm256_permutevar8x32_epi32(v, second));
     }
 #elif defined(__SSSE3__)
-    for (; x + 4 <= kScreenWidth; x += 4) {
+    for (; x + 4 <= end; x += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
       __m128i* o = reinterpret_cast<__m128i*>(out + 2 * x);
       _mm_storeu_si128(o, _mm_unpacklo_epi32(v, v));
       _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(v, v));
     }
 #endif
-    for (; x < kScreenWidth; ++x) {
+    for (; x < end; ++x) {
       const uint64_t two = uint64_t{row[x]} << 32 | row[x];
       std::memcpy(out + 2 * x, &two, sizeof two);
     }
     return;
   }
-  int x = 0;
+  int x = begin;
 #if defined(__AVX2__)
   // Eight pixels make `scale` vectors of eight; lane i of vector j takes
   // pixel (8j + i) / scale.
@@ -130,7 +133,7 @@ void Widen(const uint32_t* row, uint32_t* out, int scale) {
     for (int i = 0; i < 8; ++i) lanes[i] = (8 * j + i) / scale;
     pick[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
   }
-  for (; x + 8 <= kScreenWidth; x += 8) {
+  for (; x + 8 <= end; x += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
     __m256i* o = reinterpret_cast<__m256i*>(out + x * scale);
     for (int j = 0; j < scale; ++j)
@@ -145,41 +148,145 @@ void Widen(const uint32_t* row, uint32_t* out, int scale) {
       bytes[i] = static_cast<uint8_t>((4 * j + i / 4) / scale * 4 + i % 4);
     pick[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
   }
-  for (; x + 4 <= kScreenWidth; x += 4) {
+  for (; x + 4 <= end; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     __m128i* o = reinterpret_cast<__m128i*>(out + x * scale);
     for (int j = 0; j < scale; ++j) _mm_storeu_si128(o + j, _mm_shuffle_epi8(v, pick[j]));
   }
 #endif
-  for (; x < kScreenWidth; ++x)
+  for (; x < end; ++x)
     for (int k = 0; k < scale; ++k) out[x * scale + k] = row[x];
 }
 
-void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale) {
+void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
+            const FrameChanges* changes) {
   if (scale < 1 || scale > kMaxFrameScale) return;
   uint32_t argb[kPaletteSize];
   Colours(*frame.palette, argb);
   alignas(32) uint32_t row[kScreenWidth];
-  const size_t row_bytes = static_cast<size_t>(kScreenWidth) * scale * sizeof(uint32_t);
+  const ptrdiff_t pitch = pitch_bytes;
   uint8_t* out = static_cast<uint8_t*>(dst);
   const uint8_t* src = frame.pixels;
-  for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth) {
-    RowColours(src, argb, row);
-    uint8_t* first = out;
-    Widen(row, reinterpret_cast<uint32_t*>(first), scale);
-    out += pitch_bytes;
-    for (int k = 1; k < scale; ++k, out += pitch_bytes) std::memcpy(out, first, row_bytes);
+  for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch * scale) {
+    const int begin = changes ? changes->begin[y] : 0;
+    const int end = changes ? changes->end[y] : kScreenWidth;
+    if (begin >= end) continue;
+    RowColours(src, argb, row, begin, end);
+    Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
+    // The rows below are copies of the first.
+    const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
+    const size_t bytes = static_cast<size_t>(end - begin) * scale * sizeof(uint32_t);
+    for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
   }
+}
+
+// Whether block `at` of a row (kChangeBlock columns) shows other colours
+// in `now` than in `before`: some attribute differs, or is one whose colour
+// changed (`recoloured` has 0xFF at those attributes).
+class BlockCompare {
+ public:
+  explicit BlockCompare(const uint8_t (&recoloured)[kPaletteSize], bool any)
+      : recoloured_(recoloured), any_(any) {
+#if defined(__AVX2__)
+    lut_ =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(recoloured)));
+#elif defined(__SSSE3__)
+    lut_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(recoloured));
+#endif
+  }
+
+  bool Changed(const uint8_t* now, const uint8_t* before) const {
+#if defined(__AVX2__)
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before));
+    const __m256i same = _mm256_cmpeq_epi8(a, b);
+    const __m256i recoloured =
+        _mm256_shuffle_epi8(lut_, _mm256_and_si256(a, _mm256_set1_epi8(0x0F)));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu ||
+           _mm256_movemask_epi8(recoloured) != 0;
+#elif defined(__SSSE3__)
+    for (int half = 0; half < kChangeBlock; half += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + half));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + half));
+      const __m128i recoloured = _mm_shuffle_epi8(lut_, _mm_and_si128(a, _mm_set1_epi8(0x0F)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF || _mm_movemask_epi8(recoloured) != 0)
+        return true;
+    }
+    return false;
+#else
+    if (std::memcmp(now, before, kChangeBlock) != 0) return true;
+    if (any_)
+      for (int i = 0; i < kChangeBlock; ++i)
+        if (recoloured_[now[i] & 0x0F]) return true;
+    return false;
+#endif
+  }
+
+ private:
+  [[maybe_unused]] const uint8_t (&recoloured_)[kPaletteSize];
+  [[maybe_unused]] bool any_;
+#if defined(__AVX2__)
+  __m256i lut_;
+#elif defined(__SSSE3__)
+  __m128i lut_;
+#endif
+};
+
+void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* changes) {
+  uint32_t now_argb[kPaletteSize], before_argb[kPaletteSize];
+  Colours(*now.palette, now_argb);
+  Colours(*before.palette, before_argb);
+  alignas(16) uint8_t recoloured[kPaletteSize];
+  bool any = false;
+  for (int i = 0; i < kPaletteSize; ++i) {
+    recoloured[i] = now_argb[i] != before_argb[i] ? 0xFF : 0;
+    any |= recoloured[i] != 0;
+  }
+  const BlockCompare compare(recoloured, any);
+  constexpr int kBlocks = kScreenWidth / kChangeBlock;
+  int left = kScreenWidth, right = 0, top = kScreenHeight, bottom = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* a = now.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    const uint8_t* b = before.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    // The first changed block from the left, then the last from the right.
+    int first = 0;
+    while (first < kBlocks && !compare.Changed(a + first * kChangeBlock, b + first * kChangeBlock))
+      ++first;
+    if (first == kBlocks) {
+      changes->begin[y] = changes->end[y] = 0;
+      continue;
+    }
+    int last = kBlocks - 1;
+    while (last > first && !compare.Changed(a + last * kChangeBlock, b + last * kChangeBlock))
+      --last;
+    const int begin = first * kChangeBlock, end = (last + 1) * kChangeBlock;
+    changes->begin[y] = static_cast<int16_t>(begin);
+    changes->end[y] = static_cast<int16_t>(end);
+    left = std::min(left, begin);
+    right = std::max(right, end);
+    if (top == kScreenHeight) top = y;
+    bottom = y + 1;
+  }
+  if (top >= bottom) left = right = top = bottom = 0;
+  changes->left = left;
+  changes->right = right;
+  changes->top = top;
+  changes->bottom = bottom;
 }
 
 }  // namespace
 
 template <>
-[[gnu::flatten]] void ExpandFrameScaledAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(const FrameView& frame,
-                                                                             void* dst,
-                                                                             int pitch_bytes,
-                                                                             int scale) {
-  Expand(frame, dst, pitch_bytes, scale);
+[[gnu::flatten]] void ExpandFrameScaledAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(
+    const FrameView& frame, void* dst, int pitch_bytes, int scale, const FrameChanges* changes) {
+  Expand(frame, dst, pitch_bytes, scale, changes);
+}
+
+template <>
+[[gnu::flatten]] void FindFrameChangesAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(const FrameView& now,
+                                                                            const FrameView& before,
+                                                                            FrameChanges* changes) {
+  FindChanges(now, before, changes);
 }
 
 }  // namespace spiral

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ namespace {
   X(SDL_UnlockSurface)                  \
   X(SDL_UnlockTexture)                  \
   X(SDL_UpdateWindowSurface)            \
+  X(SDL_UpdateWindowSurfaceRects)       \
   X(SDL_UpperBlitScaled)                \
   X(SDL_WaitEventTimeout)               \
   X(SDL_WaitThread)
@@ -386,6 +388,15 @@ struct SdlBackend::Impl {
   bool use_surface = false;
   SDL_Surface* surface = nullptr;
   bool surface_fresh = false;
+  // The surface keeps what was drawn into it: once it holds a frame, the
+  // next frame is written into it only where the two differ, and only that
+  // part goes to the display. `drawn` is the frame it holds when
+  // drawn_valid, at the size it was last drawn at.
+  bool surface_holds_shown = false;
+  std::unique_ptr<Snapshot> drawn = std::make_unique<Snapshot>();
+  bool drawn_valid = false;
+  int drawn_w = 0, drawn_h = 0, drawn_pitch = 0;
+  FrameChanges changes;
   std::vector<uint32_t> small;  // the picture at scale 1, for a window smaller than it
 
   // Something may have changed the screen since the last hand-over.
@@ -702,7 +713,6 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
 }
 
 void SdlBackend::Impl::ProbeAudio() {
-  SilenceAlsa();
   StartAudio();
   probe_done = true;
 }
@@ -751,7 +761,25 @@ void SdlBackend::Impl::DisplayLost() {
 }
 
 void SdlBackend::Impl::StartAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // Loading and starting the sound libraries is work that nothing waits
+  // for, so it is done at idle priority, on a thread of its own: on a
+  // machine with a core to spare it runs there at once, and on one whose
+  // every core is busy it takes no time from the program. The device is
+  // opened back on this thread, at normal priority, so that the thread SDL
+  // starts to play it does not inherit the idle one.
+  bool started = false;
+  SDL_Thread* loader = SDL_CreateThread(
+      [](void* result) {
+        sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);  // stays normal where it cannot
+        SilenceAlsa();
+        *static_cast<bool*>(result) = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return 0;
+      },
+      "spiral-audio-load", &started);
+  if (loader == nullptr) return;
+  SDL_WaitThread(loader, nullptr);
+  if (!started) return;
   SDL_AudioSpec want{};
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
@@ -817,9 +845,14 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
           if (links.request_quit) links.request_quit();
           return;
         }
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A surface of the new size is drawn in full.
+          surface_fresh = false;
+          drawn_valid = surface_holds_shown = false;
+          *redraw = true;
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
           *redraw = true;
@@ -889,6 +922,11 @@ void SdlBackend::Impl::TakeFrame() {
   std::lock_guard<std::mutex> lock(frame_mutex);
   if (!pending_full) return;
   std::swap(pending, shown);
+  // The frame shown until now, if the surface holds it, is what the new
+  // one is compared with; the old `drawn` goes to be written over.
+  drawn_valid = surface_holds_shown;
+  if (drawn_valid) std::swap(pending, drawn);
+  surface_holds_shown = false;
   pending_full = false;
   shown_valid = true;
   texture_fresh = false;
@@ -928,7 +966,10 @@ bool SdlBackend::Impl::RenderToSurface() {
   if (now != surface) {
     surface = now;
     surface_fresh = false;
+    drawn_valid = surface_holds_shown = false;
   }
+  bool whole = true;               // the whole surface goes to the display
+  SDL_Rect sent_rect{0, 0, 0, 0};  // else this part of it
   if (!surface_fresh) {
     // The largest whole scale that fits, the picture in the middle and the
     // letterbox black; a window smaller than the screen has its picture
@@ -936,31 +977,58 @@ bool SdlBackend::Impl::RenderToSurface() {
     const int out_w = surface->w, out_h = surface->h;
     const int fit = std::min(std::min(out_w / kScreenWidth, out_h / kScreenHeight), kMaxFrameScale);
     SDL_Rect dst = PictureRect(out_w, out_h, fit);  // the blit takes it non-const
-    if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h)
-      SDL_FillRect(surface, nullptr, 0);
-    if (shown_valid) {
+    const bool same_size = out_w == drawn_w && out_h == drawn_h && surface->pitch == drawn_pitch;
+    if (shown_valid && fit >= 1 && drawn_valid && same_size) {
+      // The surface holds the frame before this one at the same place:
+      // only the blocks that changed are written and sent.
       const FrameView frame{shown->pixels.data(), &shown->palette};
-      if (fit >= 1) {
+      FindFrameChanges(frame, FrameView{drawn->pixels.data(), &drawn->palette}, &changes);
+      if (!changes.None()) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         auto* at = static_cast<uint8_t*>(surface->pixels) +
                    static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-        ExpandFrameScaled(frame, at, surface->pitch, fit);
+        ExpandFrameScaled(frame, at, surface->pitch, fit, &changes);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-      } else {
-        small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-        ExpandFrameScaled(frame, small.data(), kScreenWidth * 4, 1);
-        SDL_Surface* from =
-            SDL_CreateRGBSurfaceWithFormatFrom(small.data(), kScreenWidth, kScreenHeight, 32,
-                                               kScreenWidth * 4, surface->format->format);
-        if (from != nullptr) {
-          SDL_UpperBlitScaled(from, nullptr, surface, &dst);
-          SDL_FreeSurface(from);
+        sent_rect =
+            SDL_Rect{dst.x + changes.left * fit, dst.y + changes.top * fit,
+                     (changes.right - changes.left) * fit, (changes.bottom - changes.top) * fit};
+      }
+      whole = false;
+    } else {
+      if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h)
+        SDL_FillRect(surface, nullptr, 0);
+      if (shown_valid) {
+        const FrameView frame{shown->pixels.data(), &shown->palette};
+        if (fit >= 1) {
+          if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+          auto* at = static_cast<uint8_t*>(surface->pixels) +
+                     static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
+          ExpandFrameScaled(frame, at, surface->pitch, fit);
+          if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        } else {
+          small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+          ExpandFrameScaled(frame, small.data(), kScreenWidth * 4, 1);
+          SDL_Surface* from =
+              SDL_CreateRGBSurfaceWithFormatFrom(small.data(), kScreenWidth, kScreenHeight, 32,
+                                                 kScreenWidth * 4, surface->format->format);
+          if (from != nullptr) {
+            SDL_UpperBlitScaled(from, nullptr, surface, &dst);
+            SDL_FreeSurface(from);
+          }
         }
       }
     }
+    drawn_w = out_w;
+    drawn_h = out_h;
+    drawn_pitch = surface->pitch;
+    surface_holds_shown = shown_valid;
     surface_fresh = true;
   }
-  if (SDL_UpdateWindowSurface(window.get()) != 0) return false;
+  if (whole) {
+    if (SDL_UpdateWindowSurface(window.get()) != 0) return false;
+  } else if (sent_rect.w > 0 && SDL_UpdateWindowSurfaceRects(window.get(), &sent_rect, 1) != 0) {
+    return false;
+  }
   last_present_us = NowUs();
   return true;
 }

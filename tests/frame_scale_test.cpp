@@ -47,6 +47,97 @@ TEST(FrameScale, EveryLevelAndScaleGivesThePlainBlocks) {
   }
 }
 
+// A window keeps the picture it showed and writes only what changed since:
+// the changes found between two frames, expanded over the older picture,
+// must give exactly the newer one, at every level and scale.
+TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
+  std::mt19937 gen(5);
+  std::vector<uint8_t> before(kScreenWidth * kScreenHeight, 0);
+  Palette old_palette;
+  for (int i = 0; i < kPaletteSize; ++i)
+    old_palette[i] = Rgb6{static_cast<uint8_t>(i * 4), static_cast<uint8_t>(63 - i), 9};
+  for (int i = 0; i < 3000; ++i) before[gen() % before.size()] = static_cast<uint8_t>(gen() % 16);
+  struct Case {
+    const char* name;
+    std::vector<int> changed_at;  // pixel offsets given a new attribute
+    int recoloured;               // an attribute given a new colour, or -1
+    bool stray_bits;              // changed pixels keep their colour but gain high bits
+  };
+  const Case cases[] = {
+      {"nothing", {}, -1, false},
+      {"one pixel", {123 * kScreenWidth + 301}, -1, false},
+      {"the corners",
+       {0, kScreenWidth - 1, (kScreenHeight - 1) * kScreenWidth, kScreenWidth * kScreenHeight - 1},
+       -1,
+       false},
+      {"block edges",
+       {5 * kScreenWidth + 31, 5 * kScreenWidth + 32, 6 * kScreenWidth + 63},
+       -1,
+       false},
+      {"a colour only", {}, 7, false},
+      {"the background colour", {}, 0, false},
+      {"pixels and a colour", {40 * kScreenWidth + 600, 41 * kScreenWidth + 2}, 12, false},
+      {"only stray high bits", {77 * kScreenWidth + 77}, -1, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> now = before;
+    Palette new_palette = old_palette;
+    for (int at : c.changed_at)
+      now[at] = c.stray_bits ? static_cast<uint8_t>(now[at] | 0x30)
+                             : static_cast<uint8_t>((now[at] + 1 + gen() % 15) % 16);
+    if (c.recoloured >= 0) new_palette[c.recoloured].b = 50;
+    const FrameView old_frame{before.data(), &old_palette}, new_frame{now.data(), &new_palette};
+    FrameChanges baseline_changes;
+    FindFrameChangesAt(CodeLevel::kBaseline, new_frame, old_frame, &baseline_changes);
+    const bool nothing_seen = c.changed_at.empty() && c.recoloured < 0;
+    EXPECT_EQ(baseline_changes.None(), nothing_seen) << c.name;
+    for (int l = 0; l < kCodeLevels; ++l) {
+      const CodeLevel level = static_cast<CodeLevel>(l);
+      if (!CodeLevelRunnable(level)) continue;
+      FrameChanges changes;
+      FindFrameChangesAt(level, new_frame, old_frame, &changes);
+      for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << ", " << CodeLevelName(level) << " scale " << scale);
+        const int pitch = kScreenWidth * scale * 4 + 32;
+        const size_t size = static_cast<size_t>(pitch) * kScreenHeight * scale;
+        std::vector<uint8_t> want(size, 0xAB), got(size, 0xAB);
+        ExpandFrameScaledAt(level, new_frame, want.data(), pitch, scale);
+        ExpandFrameScaledAt(level, old_frame, got.data(), pitch, scale);
+        ExpandFrameScaledAt(level, new_frame, got.data(), pitch, scale, &changes);
+        ASSERT_EQ(0, std::memcmp(got.data(), want.data(), size));
+      }
+      // Every level finds the same spans.
+      EXPECT_EQ(0, std::memcmp(changes.begin, baseline_changes.begin, sizeof changes.begin));
+      EXPECT_EQ(0, std::memcmp(changes.end, baseline_changes.end, sizeof changes.end));
+      EXPECT_EQ(changes.left, baseline_changes.left);
+      EXPECT_EQ(changes.right, baseline_changes.right);
+      EXPECT_EQ(changes.top, baseline_changes.top);
+      EXPECT_EQ(changes.bottom, baseline_changes.bottom);
+    }
+  }
+}
+
+// The spans and their box: whole blocks around each change, nothing else.
+TEST(FrameScale, ChangesAreWholeBlocksAroundWhatChanged) {
+  std::vector<uint8_t> before(kScreenWidth * kScreenHeight, 0), now = before;
+  Palette palette{};
+  now[10 * kScreenWidth + 40] = 3;   // block 1 of row 10
+  now[10 * kScreenWidth + 200] = 3;  // block 6 of row 10
+  now[300 * kScreenWidth + 639] = 1;
+  FrameChanges changes;
+  FindFrameChanges(FrameView{now.data(), &palette}, FrameView{before.data(), &palette}, &changes);
+  EXPECT_EQ(changes.begin[10], 32);
+  EXPECT_EQ(changes.end[10], 224);
+  EXPECT_EQ(changes.begin[300], 608);
+  EXPECT_EQ(changes.end[300], 640);
+  EXPECT_EQ(changes.begin[11], changes.end[11]);
+  EXPECT_EQ(changes.left, 32);
+  EXPECT_EQ(changes.right, 640);
+  EXPECT_EQ(changes.top, 10);
+  EXPECT_EQ(changes.bottom, 301);
+}
+
 TEST(FrameScale, ScalesOutsideTheRangeWriteNothing) {
   std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight, 3);
   Palette palette{};

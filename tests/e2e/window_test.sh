@@ -210,11 +210,12 @@ grab_matches_screenshot() {
 
 # The window shows the colours of the palette: during a slow animation (one
 # frame a second, all 15 dot colours on screen), F12 between two equal grabs
-# saves what they show.
+# saves what they show. Each frame after the first is written over the one
+# before where they differ, so this also shows that nothing is left behind.
 animation_matches_f12() {
-  local n=0 shot
+  local scale=$1 n=0 shot
   rm -f spiral-*.png
-  start --scale 1 --fps 1 || return 1
+  start --scale "$scale" --fps 1 || return 1
   xdotool type --delay 30 '400' && xdotool key Return || return 1
   expect_animates || return 1
   for _ in $(seq 10); do
@@ -224,7 +225,7 @@ animation_matches_f12() {
     wait_for_file "$shot" || return 1
     grab "$WORK/after.ppm" || return 1
     if cmp -s "$WORK/before.ppm" "$WORK/after.ppm"; then
-      python3 "$COMPARE" "$WORK/before.ppm" "$shot" 1 >&2 || return 1
+      python3 "$COMPARE" "$WORK/before.ppm" "$shot" "$scale" >&2 || return 1
       xdotool key F10
       expect_exit 0 10
       return
@@ -561,7 +562,8 @@ check "Alt+F10 ends the animation" f10_ends alt
 check "the close button ends the animation" close_button_ends
 check "grab at scale 1 matches the screenshots" grab_matches_screenshot 1
 check "grab at scale 2 matches the screenshots" grab_matches_screenshot 2
-check "grab of the animation matches F12's screenshot" animation_matches_f12
+check "grab of the animation at scale 1 matches F12's screenshot" animation_matches_f12 1
+check "grab of the animation at scale 2 matches F12's screenshot" animation_matches_f12 2
 check "F9 starts and stops a recording" f9_records
 check "Up at the prompt beeps" up_beeps
 check "a key script drives the window" key_script_drives_the_window
