@@ -129,8 +129,9 @@ bool LoadSdl(std::string* why) {
   return loaded;
 }
 
-constexpr int kDefaultIntervalMs = 16;   // about 60 presents a second
-constexpr int kShortestIntervalMs = 15;  // never more than about 70
+constexpr int kDefaultIntervalMs = 16;          // about 60 presents a second
+constexpr uint64_t kFirstFrameWaitUs = 100000;  // black after this long without a screen
+constexpr int kShortestIntervalMs = 15;         // never more than about 70
 constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
 // How long the end waits for the window thread, and the start for the
@@ -546,10 +547,6 @@ void SdlBackend::Impl::Run() {
   }
   start_cv.notify_all();
   if (up) {
-    // Black until the first frame comes. Drawn once the program goes on:
-    // the first present touches every page of the window's buffers and
-    // waits for the display, which the prompt need not wait for.
-    Render();
     // Sound is found on a thread of its own: a sound server can take
     // seconds to answer, or never does, and the window goes on meanwhile.
     // Nothing needs it before the first beep.
@@ -562,21 +559,34 @@ void SdlBackend::Impl::Run() {
         "spiral-audio", this);
     if (!probe) probe_done = true;  // no thread, no sound
     bool due = false;               // something new waits to be shown
+    // The program shows its first screen at once, so the window waits a
+    // little for it before showing black: the first present touches every
+    // page of the window's buffers, and black before the first screen
+    // would do that work twice.
+    uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
       // or, with a present due, how long until a refresh period has passed
       // since the last one.
       int timeout_ms = 250;
+      const uint64_t now = NowUs();
       if (due) {
-        const uint64_t now = NowUs();
         const uint64_t next = last_present_us + present_period_us;
         if (now >= next) {
           TakeFrame();
           Render();
           due = false;
+          black_at_us = 0;
           continue;
         }
         timeout_ms = static_cast<int>((next - now + 999) / 1000);
+      } else if (black_at_us != 0) {
+        if (now >= black_at_us) {
+          Render();
+          black_at_us = 0;
+          continue;
+        }
+        timeout_ms = static_cast<int>((black_at_us - now + 999) / 1000);
       }
       SDL_Event event;
       if (!SDL_WaitEventTimeout(&event, timeout_ms)) continue;
@@ -584,7 +594,8 @@ void SdlBackend::Impl::Run() {
       do {
         Handle(event, &redraw, &take);
       } while (SDL_PollEvent(&event));
-      if (take || redraw) due = true;
+      // Until the first screen or black is shown there is nothing to redraw.
+      if (take || (redraw && black_at_us == 0)) due = true;
     }
   }
   ShutDown();
