@@ -677,6 +677,8 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   use_surface = false;
   surface = nullptr;
   surface_fresh = false;
+  drawn_valid = surface_holds_shown = false;
+  drawn_w = drawn_h = drawn_pitch = 0;
   if (window &&
       (render_driver == nullptr || *render_driver == '\0' || IsDriver(render_driver, "software"))) {
     SDL_Surface* got = SDL_GetWindowSurface(window.get());
