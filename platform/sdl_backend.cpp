@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -315,6 +314,8 @@ struct SdlBackend::Impl {
   void TakeFrame();
   void Render();
   bool RenderToSurface();
+  bool ExpandIntoSurface(const FrameView& frame, const SDL_Rect& dst, int fit,
+                         const FrameChanges* only);
   bool FitTexture(int scale);
   void SaveScreenshot();
   void PlayBeep();
@@ -330,7 +331,8 @@ struct SdlBackend::Impl {
     display_owner.compare_exchange_strong(self, nullptr);
   }
 
-  // The audio probe's own thread.
+  // The audio probe and its own thread.
+  void StartProbe();
   void ProbeAudio();
 
   const SdlConfig config;
@@ -547,23 +549,17 @@ void SdlBackend::Impl::Run() {
   }
   start_cv.notify_all();
   if (up) {
-    // Sound is found on a thread of its own: a sound server can take
-    // seconds to answer, or never does, and the window goes on meanwhile.
-    // Nothing needs it before the first beep.
-    // An SDL thread, so that what SDL keeps per thread is freed with it.
-    probe = SDL_CreateThread(
-        [](void* self) {
-          static_cast<Impl*>(self)->ProbeAudio();
-          return 0;
-        },
-        "spiral-audio", this);
-    if (!probe) probe_done = true;  // no thread, no sound
-    bool due = false;               // something new waits to be shown
+    bool due = false;  // something new waits to be shown
     // The program shows its first screen at once, so the window waits a
     // little for it before showing black: the first present touches every
     // page of the window's buffers, and black before the first screen
     // would do that work twice.
     uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
+    auto shown_first = [&] {
+      if (black_at_us == 0) return;
+      black_at_us = 0;
+      StartProbe();
+    };
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
       // or, with a present due, how long until a refresh period has passed
@@ -576,14 +572,14 @@ void SdlBackend::Impl::Run() {
           TakeFrame();
           Render();
           due = false;
-          black_at_us = 0;
+          shown_first();
           continue;
         }
         timeout_ms = static_cast<int>((next - now + 999) / 1000);
       } else if (black_at_us != 0) {
         if (now >= black_at_us) {
           Render();
-          black_at_us = 0;
+          shown_first();
           continue;
         }
         timeout_ms = static_cast<int>((black_at_us - now + 999) / 1000);
@@ -725,7 +721,22 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   return true;
 }
 
+// Sound is found on a thread of its own, once the window shows something:
+// a sound server can take seconds to answer, or never does, and the window
+// goes on meanwhile. Nothing needs it before the first beep.
+void SdlBackend::Impl::StartProbe() {
+  // An SDL thread, so that what SDL keeps per thread is freed with it.
+  probe = SDL_CreateThread(
+      [](void* self) {
+        static_cast<Impl*>(self)->ProbeAudio();
+        return 0;
+      },
+      "spiral-audio", this);
+  if (!probe) probe_done = true;  // no thread, no sound
+}
+
 void SdlBackend::Impl::ProbeAudio() {
+  SilenceAlsa();
   StartAudio();
   probe_done = true;
 }
@@ -774,25 +785,7 @@ void SdlBackend::Impl::DisplayLost() {
 }
 
 void SdlBackend::Impl::StartAudio() {
-  // Loading and starting the sound libraries is work that nothing waits
-  // for, so it is done at idle priority, on a thread of its own: on a
-  // machine with a core to spare it runs there at once, and on one whose
-  // every core is busy it takes no time from the program. The device is
-  // opened back on this thread, at normal priority, so that the thread SDL
-  // starts to play it does not inherit the idle one.
-  bool started = false;
-  SDL_Thread* loader = SDL_CreateThread(
-      [](void* result) {
-        sched_param idle{};
-        sched_setscheduler(0, SCHED_IDLE, &idle);  // stays normal where it cannot
-        SilenceAlsa();
-        *static_cast<bool*>(result) = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        return 0;
-      },
-      "spiral-audio-load", &started);
-  if (loader == nullptr) return;
-  SDL_WaitThread(loader, nullptr);
-  if (!started) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
@@ -971,6 +964,18 @@ bool SdlBackend::Impl::FitTexture(int scale) {
 
 // Writes the picture into the window's surface and shows it; false when
 // the surface cannot be had.
+// The frame at the whole scale `fit` into the surface's picture `dst`: all
+// of it, or only the blocks of `only`.
+bool SdlBackend::Impl::ExpandIntoSurface(const FrameView& frame, const SDL_Rect& dst, int fit,
+                                         const FrameChanges* only) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* at = static_cast<uint8_t*>(surface->pixels) +
+             static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
+  ExpandFrameScaled(frame, at, surface->pitch, fit, only);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return true;
+}
+
 bool SdlBackend::Impl::RenderToSurface() {
   // The surface is made anew after a resize; SDL hands back the same one
   // otherwise.
@@ -997,11 +1002,7 @@ bool SdlBackend::Impl::RenderToSurface() {
       const FrameView frame{shown->pixels.data(), &shown->palette};
       FindFrameChanges(frame, FrameView{drawn->pixels.data(), &drawn->palette}, &changes);
       if (!changes.None()) {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        auto* at = static_cast<uint8_t*>(surface->pixels) +
-                   static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-        ExpandFrameScaled(frame, at, surface->pitch, fit, &changes);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!ExpandIntoSurface(frame, dst, fit, &changes)) return false;
         sent_rect =
             SDL_Rect{dst.x + changes.left * fit, dst.y + changes.top * fit,
                      (changes.right - changes.left) * fit, (changes.bottom - changes.top) * fit};
@@ -1013,11 +1014,7 @@ bool SdlBackend::Impl::RenderToSurface() {
       if (shown_valid) {
         const FrameView frame{shown->pixels.data(), &shown->palette};
         if (fit >= 1) {
-          if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-          auto* at = static_cast<uint8_t*>(surface->pixels) +
-                     static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-          ExpandFrameScaled(frame, at, surface->pitch, fit);
-          if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+          if (!ExpandIntoSurface(frame, dst, fit, nullptr)) return false;
         } else {
           small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
           ExpandFrameScaled(frame, small.data(), kScreenWidth * 4, 1);
