@@ -12,25 +12,25 @@ namespace spiral {
 
 inline constexpr int kMaxFrameScale = 16;
 
-// Where a frame differs from the one before it: each row shows the same
-// colours in both outside its columns [begin, end), which are whole blocks
-// of kChangeBlock columns (begin == end: the row is the same). A span may
-// take in columns that did not change; it never leaves out one that did.
+// Where a frame differs from the one before it, in blocks of kChangeBlock
+// columns of a row: bit k of blocks[y] is set when block k of row y (columns
+// 32k to 32k + 31) shows other colours in one frame than in the other. A
+// set block may hold pixels that did not change; a clear one has none that
+// did.
 inline constexpr int kChangeBlock = 32;
-static_assert(kScreenWidth % kChangeBlock == 0);
+static_assert(kScreenWidth % kChangeBlock == 0 && kScreenWidth / kChangeBlock <= 32);
 struct FrameChanges {
-  int16_t begin[kScreenHeight];
-  int16_t end[kScreenHeight];
-  // The box around every span: columns [left, right), rows [top, bottom);
-  // empty when nothing changed.
+  uint32_t blocks[kScreenHeight];
+  // The box around every set block: columns [left, right), rows [top,
+  // bottom); empty when nothing changed.
   int left = 0, right = 0, top = 0, bottom = 0;
   bool None() const { return top >= bottom; }
 };
 
 // Writes the frame's 640 * scale x 480 * scale pixels as ARGB rows
 // pitch_bytes apart; scale is 1 to kMaxFrameScale (others write nothing).
-// With `changes`, only the blocks of its spans are written, and the rest of
-// dst is left as it was.
+// With `changes`, only its set blocks are written, and the rest of dst is
+// left as it was.
 void ExpandFrameScaled(const FrameView& frame, void* dst, int pitch_bytes, int scale,
                        const FrameChanges* changes = nullptr);
 

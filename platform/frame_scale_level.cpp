@@ -6,6 +6,7 @@
 // scale - 1 rows below are copies of it. Frames are compared for their
 // changes a block of 32 attributes at a time, by the same shuffles.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -167,16 +168,22 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
   const ptrdiff_t pitch = pitch_bytes;
   uint8_t* out = static_cast<uint8_t*>(dst);
   const uint8_t* src = frame.pixels;
+  constexpr uint32_t kAllBlocks = (uint64_t{1} << (kScreenWidth / kChangeBlock)) - 1;
   for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch * scale) {
-    const int begin = changes ? changes->begin[y] : 0;
-    const int end = changes ? changes->end[y] : kScreenWidth;
-    if (begin >= end) continue;
-    RowColours(src, argb, row, begin, end);
-    Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
-    // The rows below are copies of the first.
-    const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
-    const size_t bytes = static_cast<size_t>(end - begin) * scale * sizeof(uint32_t);
-    for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
+    // Each run of set blocks is written as one span.
+    uint32_t left_to_do = changes ? changes->blocks[y] : kAllBlocks;
+    while (left_to_do != 0) {
+      const int first = std::countr_zero(left_to_do);
+      const int count = std::countr_one(left_to_do >> first);
+      left_to_do &= left_to_do + (left_to_do & (0u - left_to_do));  // the run cleared
+      const int begin = first * kChangeBlock, end = (first + count) * kChangeBlock;
+      RowColours(src, argb, row, begin, end);
+      Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
+      // The rows below are copies of the first.
+      const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
+      const size_t bytes = static_cast<size_t>(end - begin) * scale * sizeof(uint32_t);
+      for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
+    }
   }
 }
 
@@ -248,22 +255,13 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* a = now.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
     const uint8_t* b = before.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    // The first changed block from the left, then the last from the right.
-    int first = 0;
-    while (first < kBlocks && !compare.Changed(a + first * kChangeBlock, b + first * kChangeBlock))
-      ++first;
-    if (first == kBlocks) {
-      changes->begin[y] = changes->end[y] = 0;
-      continue;
-    }
-    int last = kBlocks - 1;
-    while (last > first && !compare.Changed(a + last * kChangeBlock, b + last * kChangeBlock))
-      --last;
-    const int begin = first * kChangeBlock, end = (last + 1) * kChangeBlock;
-    changes->begin[y] = static_cast<int16_t>(begin);
-    changes->end[y] = static_cast<int16_t>(end);
-    left = std::min(left, begin);
-    right = std::max(right, end);
+    uint32_t blocks = 0;
+    for (int k = 0; k < kBlocks; ++k)
+      if (compare.Changed(a + k * kChangeBlock, b + k * kChangeBlock)) blocks |= uint32_t{1} << k;
+    changes->blocks[y] = blocks;
+    if (blocks == 0) continue;
+    left = std::min(left, std::countr_zero(blocks) * kChangeBlock);
+    right = std::max(right, (32 - std::countl_zero(blocks)) * kChangeBlock);
     if (top == kScreenHeight) top = y;
     bottom = y + 1;
   }

@@ -74,6 +74,10 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
        {5 * kScreenWidth + 31, 5 * kScreenWidth + 32, 6 * kScreenWidth + 63},
        -1,
        false},
+      {"blocks apart in a row",
+       {20 * kScreenWidth + 10, 20 * kScreenWidth + 300, 20 * kScreenWidth + 630},
+       -1,
+       false},
       {"a colour only", {}, 7, false},
       {"the background colour", {}, 0, false},
       {"pixels and a colour", {40 * kScreenWidth + 600, 41 * kScreenWidth + 2}, 12, false},
@@ -108,8 +112,7 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
         ASSERT_EQ(0, std::memcmp(got.data(), want.data(), size));
       }
       // Every level finds the same spans.
-      EXPECT_EQ(0, std::memcmp(changes.begin, baseline_changes.begin, sizeof changes.begin));
-      EXPECT_EQ(0, std::memcmp(changes.end, baseline_changes.end, sizeof changes.end));
+      EXPECT_EQ(0, std::memcmp(changes.blocks, baseline_changes.blocks, sizeof changes.blocks));
       EXPECT_EQ(changes.left, baseline_changes.left);
       EXPECT_EQ(changes.right, baseline_changes.right);
       EXPECT_EQ(changes.top, baseline_changes.top);
@@ -118,8 +121,8 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
   }
 }
 
-// The spans and their box: whole blocks around each change, nothing else.
-TEST(FrameScale, ChangesAreWholeBlocksAroundWhatChanged) {
+// The blocks and their box: the blocks that hold a change, nothing else.
+TEST(FrameScale, ChangesAreTheBlocksThatHoldThem) {
   std::vector<uint8_t> before(kScreenWidth * kScreenHeight, 0), now = before;
   Palette palette{};
   now[10 * kScreenWidth + 40] = 3;   // block 1 of row 10
@@ -127,11 +130,9 @@ TEST(FrameScale, ChangesAreWholeBlocksAroundWhatChanged) {
   now[300 * kScreenWidth + 639] = 1;
   FrameChanges changes;
   FindFrameChanges(FrameView{now.data(), &palette}, FrameView{before.data(), &palette}, &changes);
-  EXPECT_EQ(changes.begin[10], 32);
-  EXPECT_EQ(changes.end[10], 224);
-  EXPECT_EQ(changes.begin[300], 608);
-  EXPECT_EQ(changes.end[300], 640);
-  EXPECT_EQ(changes.begin[11], changes.end[11]);
+  EXPECT_EQ(changes.blocks[10], (1u << 1) | (1u << 6));
+  EXPECT_EQ(changes.blocks[300], 1u << 19);
+  EXPECT_EQ(changes.blocks[11], 0u);
   EXPECT_EQ(changes.left, 32);
   EXPECT_EQ(changes.right, 640);
   EXPECT_EQ(changes.top, 10);
