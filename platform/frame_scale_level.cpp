@@ -159,6 +159,35 @@ void Widen(const uint32_t* row, uint32_t* out, int scale, int begin, int end) {
     for (int k = 0; k < scale; ++k) out[x * scale + k] = row[x];
 }
 
+#if defined(__AVX2__)
+// Columns [begin, end) of a row of colours at scale 1 or 2 into all the
+// output rows they make, by streaming stores: the window's buffer is read
+// by the display server, on another core, and a store that does not first
+// fetch the line it writes saves moving each line back from there. The
+// output rows and their pitch are 32-byte aligned.
+void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, int begin, int end) {
+  if (scale == 1) {
+    for (int x = begin; x < end; x += 8)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(out) + x / 8,
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(row + x)));
+    return;
+  }
+  const __m256i first = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  auto* top = reinterpret_cast<__m256i*>(out);
+  auto* below = reinterpret_cast<__m256i*>(out + pitch);
+  for (int x = begin; x < end; x += 8) {
+    const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i a = _mm256_permutevar8x32_epi32(v, first);
+    const __m256i b = _mm256_permutevar8x32_epi32(v, second);
+    _mm256_stream_si256(top + x / 4, a);
+    _mm256_stream_si256(top + x / 4 + 1, b);
+    _mm256_stream_si256(below + x / 4, a);
+    _mm256_stream_si256(below + x / 4 + 1, b);
+  }
+}
+#endif
+
 void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
             const FrameChanges* changes) {
   if (scale < 1 || scale > kMaxFrameScale) return;
@@ -169,6 +198,10 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
   uint8_t* out = static_cast<uint8_t*>(dst);
   const uint8_t* src = frame.pixels;
   constexpr uint32_t kAllBlocks = (uint64_t{1} << (kScreenWidth / kChangeBlock)) - 1;
+#if defined(__AVX2__)
+  const bool stream =
+      scale <= 2 && ((reinterpret_cast<uintptr_t>(dst) | static_cast<uintptr_t>(pitch)) & 31) == 0;
+#endif
   for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch * scale) {
     // Each run of set blocks is written as one span.
     uint32_t left_to_do = changes ? changes->blocks[y] : kAllBlocks;
@@ -178,6 +211,13 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
       left_to_do &= left_to_do + (left_to_do & (0u - left_to_do));  // the run cleared
       const int begin = first * kChangeBlock, end = (first + count) * kChangeBlock;
       RowColours(src, argb, row, begin, end);
+#if defined(__AVX2__)
+      if (stream) {
+        StreamRows(row + begin, out + static_cast<ptrdiff_t>(begin) * scale * 4, pitch, scale, 0,
+                   end - begin);
+        continue;
+      }
+#endif
       Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
       // The rows below are copies of the first.
       const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
@@ -185,6 +225,10 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
       for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
     }
   }
+#if defined(__AVX2__)
+  // The streamed stores are seen by others before anything stored after.
+  if (stream) _mm_sfence();
+#endif
 }
 
 // Whether block `at` of a row (kChangeBlock columns) shows other colours

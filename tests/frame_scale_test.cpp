@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -27,21 +28,28 @@ TEST(FrameScale, EveryLevelAndScaleGivesThePlainBlocks) {
   for (int l = 0; l < kCodeLevels; ++l) {
     const CodeLevel level = static_cast<CodeLevel>(l);
     if (!CodeLevelRunnable(level)) continue;
-    for (int scale : {1, 2, 3, 4, 5}) {
-      SCOPED_TRACE(::testing::Message() << CodeLevelName(level) << " scale " << scale);
-      // Rows wider than the picture, as a texture may have them.
-      const int width = kScreenWidth * scale, height = kScreenHeight * scale;
-      const int pitch = width * 4 + 64;
-      std::vector<uint8_t> out(static_cast<size_t>(pitch) * height, 0xAB);
-      ExpandFrameScaledAt(level, frame, out.data(), pitch, scale);
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          uint32_t got;
-          std::memcpy(&got, &out[static_cast<size_t>(y) * pitch + x * 4], 4);
-          const uint32_t want = colours[pixels[(y / scale) * kScreenWidth + x / scale] & 0x0F];
-          ASSERT_EQ(got, want) << x << "," << y;
+    // The output aligned to 32 bytes (a window's buffer, written by
+    // streaming stores where the CPU has them) and not.
+    for (int misaligned : {0, 4}) {
+      for (int scale : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(::testing::Message() << CodeLevelName(level) << " scale " << scale
+                                          << " misaligned by " << misaligned);
+        // Rows wider than the picture, as a texture may have them.
+        const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+        const int pitch = width * 4 + 64;
+        std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * height + 64, 0xAB);
+        uint8_t* out =
+            buffer.data() + (32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) + misaligned;
+        ExpandFrameScaledAt(level, frame, out, pitch, scale);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            uint32_t got;
+            std::memcpy(&got, &out[static_cast<size_t>(y) * pitch + x * 4], 4);
+            const uint32_t want = colours[pixels[(y / scale) * kScreenWidth + x / scale] & 0x0F];
+            ASSERT_EQ(got, want) << x << "," << y;
+          }
+          ASSERT_EQ(out[static_cast<size_t>(y) * pitch + width * 4], 0xAB) << "wrote past the row";
         }
-        ASSERT_EQ(out[static_cast<size_t>(y) * pitch + width * 4], 0xAB) << "wrote past the row";
       }
     }
   }
@@ -105,11 +113,17 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
                      << c.name << ", " << CodeLevelName(level) << " scale " << scale);
         const int pitch = kScreenWidth * scale * 4 + 32;
         const size_t size = static_cast<size_t>(pitch) * kScreenHeight * scale;
-        std::vector<uint8_t> want(size, 0xAB), got(size, 0xAB);
-        ExpandFrameScaledAt(level, new_frame, want.data(), pitch, scale);
-        ExpandFrameScaledAt(level, old_frame, got.data(), pitch, scale);
-        ExpandFrameScaledAt(level, new_frame, got.data(), pitch, scale, &changes);
-        ASSERT_EQ(0, std::memcmp(got.data(), want.data(), size));
+        // 32-byte aligned, as a window's buffer is.
+        std::vector<uint8_t> want_buffer(size + 32, 0xAB), got_buffer(size + 32, 0xAB);
+        auto aligned = [](std::vector<uint8_t>& b) {
+          return b.data() + (32 - reinterpret_cast<uintptr_t>(b.data()) % 32) % 32;
+        };
+        uint8_t* want = aligned(want_buffer);
+        uint8_t* got = aligned(got_buffer);
+        ExpandFrameScaledAt(level, new_frame, want, pitch, scale);
+        ExpandFrameScaledAt(level, old_frame, got, pitch, scale);
+        ExpandFrameScaledAt(level, new_frame, got, pitch, scale, &changes);
+        ASSERT_EQ(0, std::memcmp(got, want, size));
       }
       // Every level finds the same spans.
       EXPECT_EQ(0, std::memcmp(changes.blocks, baseline_changes.blocks, sizeof changes.blocks));
