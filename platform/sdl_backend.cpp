@@ -962,8 +962,6 @@ bool SdlBackend::Impl::FitTexture(int scale) {
   return true;
 }
 
-// Writes the picture into the window's surface and shows it; false when
-// the surface cannot be had.
 // The frame at the whole scale `fit` into the surface's picture `dst`: all
 // of it, or only the blocks of `only`.
 bool SdlBackend::Impl::ExpandIntoSurface(const FrameView& frame, const SDL_Rect& dst, int fit,
@@ -976,6 +974,8 @@ bool SdlBackend::Impl::ExpandIntoSurface(const FrameView& frame, const SDL_Rect&
   return true;
 }
 
+// Writes the picture into the window's surface and shows it; false when
+// the surface cannot be had.
 bool SdlBackend::Impl::RenderToSurface() {
   // The surface is made anew after a resize; SDL hands back the same one
   // otherwise.
