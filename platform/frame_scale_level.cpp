@@ -160,14 +160,14 @@ void Widen(const uint32_t* row, uint32_t* out, int scale, int begin, int end) {
 }
 
 #if defined(__AVX2__)
-// Columns [begin, end) of a row of colours at scale 1 or 2 into all the
+// `count` colours of a row at scale 1 or 2 into all the
 // output rows they make, by streaming stores: the window's buffer is read
 // by the display server, on another core, and a store that does not first
 // fetch the line it writes saves moving each line back from there. The
 // output rows and their pitch are 32-byte aligned.
-void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, int begin, int end) {
+void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, int count) {
   if (scale == 1) {
-    for (int x = begin; x < end; x += 8)
+    for (int x = 0; x < count; x += 8)
       _mm256_stream_si256(reinterpret_cast<__m256i*>(out) + x / 8,
                           _mm256_load_si256(reinterpret_cast<const __m256i*>(row + x)));
     return;
@@ -176,7 +176,7 @@ void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, i
   const __m256i second = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   auto* top = reinterpret_cast<__m256i*>(out);
   auto* below = reinterpret_cast<__m256i*>(out + pitch);
-  for (int x = begin; x < end; x += 8) {
+  for (int x = 0; x < count; x += 8) {
     const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + x));
     const __m256i a = _mm256_permutevar8x32_epi32(v, first);
     const __m256i b = _mm256_permutevar8x32_epi32(v, second);
@@ -213,7 +213,7 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
       RowColours(src, argb, row, begin, end);
 #if defined(__AVX2__)
       if (stream) {
-        StreamRows(row + begin, out + static_cast<ptrdiff_t>(begin) * scale * 4, pitch, scale, 0,
+        StreamRows(row + begin, out + static_cast<ptrdiff_t>(begin) * scale * 4, pitch, scale,
                    end - begin);
         continue;
       }

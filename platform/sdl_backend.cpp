@@ -400,6 +400,11 @@ struct SdlBackend::Impl {
   bool drawn_valid = false;
   int drawn_w = 0, drawn_h = 0, drawn_pitch = 0;
   FrameChanges changes;
+  // Nothing in the surface can be kept: the next present draws it whole.
+  void ForgetSurface() {
+    surface_fresh = false;
+    drawn_valid = surface_holds_shown = false;
+  }
   std::vector<uint32_t> small;  // the picture at scale 1, for a window smaller than it
 
   // Something may have changed the screen since the last hand-over.
@@ -672,9 +677,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   const char* render_driver = std::getenv("SDL_RENDER_DRIVER");
   use_surface = false;
   surface = nullptr;
-  surface_fresh = false;
-  drawn_valid = surface_holds_shown = false;
-  drawn_w = drawn_h = drawn_pitch = 0;
+  ForgetSurface();
   if (window &&
       (render_driver == nullptr || *render_driver == '\0' || IsDriver(render_driver, "software"))) {
     SDL_Surface* got = SDL_GetWindowSurface(window.get());
@@ -854,8 +857,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           // A surface of the new size is drawn in full.
-          surface_fresh = false;
-          drawn_valid = surface_holds_shown = false;
+          ForgetSurface();
           *redraw = true;
           return;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -983,8 +985,7 @@ bool SdlBackend::Impl::RenderToSurface() {
   if (now == nullptr) return false;
   if (now != surface) {
     surface = now;
-    surface_fresh = false;
-    drawn_valid = surface_holds_shown = false;
+    ForgetSurface();
   }
   bool whole = true;               // the whole surface goes to the display
   SDL_Rect sent_rect{0, 0, 0, 0};  // else this part of it
