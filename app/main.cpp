@@ -142,7 +142,7 @@ int Run(const Options& options, Recording& recording) {
   }
   // Messages go out once the display is closed, after anything the
   // window's libraries said.
-  rt.screen.LeaveGraphicsMode();
+  rt.screen.LeaveGraphicsModeAtEnd();
   recording.Finish();
   if (!screenshot_error.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error.c_str());
   if (!end.message.empty()) std::fprintf(stderr, "spiral: %s\n", end.message.c_str());

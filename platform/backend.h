@@ -47,6 +47,10 @@ class Backend {
   // Returns the display to what it was before Open. Safe to call when not
   // open.
   virtual void Close() = 0;
+  // As Close, when the process ends right after: what the end of the
+  // process takes down by itself (a window, with the connection to its
+  // display) may be left to it, so that the end does not wait for it.
+  virtual void CloseAtEnd() { Close(); }
   // Once, before Open.
   virtual void Bind(const BackendLinks& links) = 0;
   // True if key presses come from the backend itself (a window, a page);

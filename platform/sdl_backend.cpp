@@ -133,6 +133,12 @@ constexpr uint64_t kFirstFrameWaitUs = 100000;  // black after this long without
 constexpr int kShortestIntervalMs = 15;         // never more than about 70
 constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
+// The sound device is looked for once the program has sat idle this long
+// in one wait (someone at the prompt), or at the first beep; a beep asked
+// for while it is being found sounds once it is, unless that is later than
+// this.
+constexpr uint64_t kIdleBeforeSoundMs = 100;
+constexpr uint64_t kLatestBeepUs = 300000;
 // How long the end waits for the window thread, and the start for the
 // window: a frozen display is not waited for without end.
 constexpr auto kCloseWait = std::chrono::seconds(2);
@@ -159,7 +165,7 @@ struct Snapshot {
 };
 
 // The codes of our own SDL events, sent to the window thread.
-enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeStop, kCodeF11, kCodeF12 };
+enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeSound, kCodeStop, kCodeF11, kCodeF12 };
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -297,6 +303,7 @@ struct SdlBackend::Impl {
   // Main thread.
   bool Open(std::string* why);
   void Close();
+  void CloseAtEnd();
   void HandOver(const FrameView& frame);
   bool Send(EventCode code);
   // Leaves the window thread running, unwaited for.
@@ -332,6 +339,7 @@ struct SdlBackend::Impl {
   }
 
   // The audio probe and its own thread.
+  void AskForSound();  // any thread
   void StartProbe();
   void ProbeAudio();
 
@@ -371,8 +379,12 @@ struct SdlBackend::Impl {
   std::atomic<bool> frame_sent{false};  // a frame event is on its way
   std::atomic<bool> beep_sent{false};
   std::atomic<bool> stop{false};
-  std::atomic<bool> has_audio{false};   // the probe opened a device
-  std::atomic<bool> probe_done{false};  // the probe's thread has finished
+  std::atomic<bool> left_to_end{false};  // the process's end takes the window down
+  std::atomic<bool> sound_asked{false};  // the window thread was asked to find sound
+  std::atomic<bool> has_audio{false};    // the probe opened a device
+  std::atomic<bool> probe_done{false};   // the probe's thread has finished
+  // When a beep was asked for before the device was open; 0 if none waits.
+  std::atomic<uint64_t> beep_waiting_us{0};
   std::atomic<bool> display_lost{false};
   std::atomic<bool> probe_left{false};  // the probe was left running at the end
   std::atomic<int> interval_ms{kDefaultIntervalMs};
@@ -421,6 +433,7 @@ struct SdlBackend::Impl {
   TexturePtr texture;
   SDL_TimerID timer = 0;
   SDL_Thread* probe = nullptr;  // finds and opens the sound device
+  bool probe_started = false;
   // Set by the probe before has_audio, then read by the window thread.
   SDL_AudioDeviceID audio = 0;
   std::vector<int16_t> beep;  // one beep at the device's rate
@@ -452,6 +465,9 @@ bool SdlBackend::Impl::Open(std::string* why) {
   stop = false;
   frame_sent = false;
   beep_sent = false;
+  sound_asked = false;
+  probe_done = false;
+  beep_waiting_us = 0;
   sent_valid = false;
   {
     std::lock_guard<std::mutex> lock(frame_mutex);
@@ -508,6 +524,20 @@ void SdlBackend::Impl::Close() {
     Abandon();
 }
 
+// The process ends next, and its end closes the connection to the display,
+// which has the display server take the window down at once: the window
+// thread stops where it is instead of destroying the window, the renderer
+// and SDL one by one (milliseconds of work and waits for the server), and
+// is not waited for.
+void SdlBackend::Impl::CloseAtEnd() {
+  if (!open) return;
+  open = false;
+  left_to_end = true;
+  stop = true;
+  Send(kCodeStop);
+  Abandon();
+}
+
 void SdlBackend::Impl::Abandon() {
   if (thread.joinable()) thread.detach();
   abandoned = true;
@@ -560,11 +590,6 @@ void SdlBackend::Impl::Run() {
     // page of the window's buffers, and black before the first screen
     // would do that work twice.
     uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
-    auto shown_first = [&] {
-      if (black_at_us == 0) return;
-      black_at_us = 0;
-      StartProbe();
-    };
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
       // or, with a present due, how long until a refresh period has passed
@@ -577,14 +602,14 @@ void SdlBackend::Impl::Run() {
           TakeFrame();
           Render();
           due = false;
-          shown_first();
+          black_at_us = 0;
           continue;
         }
         timeout_ms = static_cast<int>((next - now + 999) / 1000);
       } else if (black_at_us != 0) {
         if (now >= black_at_us) {
           Render();
-          shown_first();
+          black_at_us = 0;
           continue;
         }
         timeout_ms = static_cast<int>((black_at_us - now + 999) / 1000);
@@ -599,6 +624,7 @@ void SdlBackend::Impl::Run() {
       if (take || (redraw && black_at_us == 0)) due = true;
     }
   }
+  if (left_to_end) return;  // the process's end takes it all down
   ShutDown();
   {
     std::lock_guard<std::mutex> lock(start_mutex);
@@ -710,6 +736,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   }
   last_present_us = 0;
   shown_valid = false;
+  probe_started = false;
 
   // The tick that has the event check's slow path call Service.
   timer = SDL_AddTimer(
@@ -724,10 +751,19 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   return true;
 }
 
-// Sound is found on a thread of its own, once the window shows something:
-// a sound server can take seconds to answer, or never does, and the window
-// goes on meanwhile. Nothing needs it before the first beep.
+// Sound is found only when it may be needed: loading the sound libraries
+// and reading their configuration costs a run that never beeps (a key
+// script, the animation) as much as a good part of its window's start, so
+// it waits until the program sits idle or beeps. Once.
+void SdlBackend::Impl::AskForSound() {
+  if (!sound_asked.exchange(true) && !Send(kCodeSound)) sound_asked = false;
+}
+
+// Sound is found on a thread of its own: a sound server can take seconds
+// to answer, or never does, and the window goes on meanwhile.
 void SdlBackend::Impl::StartProbe() {
+  probe_started = true;
+  probe_done = false;
   // An SDL thread, so that what SDL keeps per thread is freed with it.
   probe = SDL_CreateThread(
       [](void* self) {
@@ -741,6 +777,12 @@ void SdlBackend::Impl::StartProbe() {
 void SdlBackend::Impl::ProbeAudio() {
   SilenceAlsa();
   StartAudio();
+  // The beep asked for meanwhile, unless so long ago that it would no
+  // longer go with what asked for it.
+  const uint64_t asked = beep_waiting_us.exchange(0);
+  if (has_audio && asked != 0 && NowUs() - asked <= kLatestBeepUs && !beep_sent.exchange(true) &&
+      !Send(kCodeBeep))
+    beep_sent = false;
   probe_done = true;
 }
 
@@ -881,6 +923,9 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
         case kCodeBeep:
           beep_sent = false;
           PlayBeep();
+          return;
+        case kCodeSound:
+          if (!probe_started) StartProbe();
           return;
         case kCodeF11:
           DisplayKey(Key::kF11, redraw);
@@ -1120,6 +1165,10 @@ void SdlBackend::Close() {
   impl_->Close();
 }
 
+void SdlBackend::CloseAtEnd() {
+  impl_->CloseAtEnd();
+}
+
 void SdlBackend::Bind(const BackendLinks& links) {
   std::lock_guard<std::mutex> lock(impl_->links_mutex);
   impl_->links = links;
@@ -1143,7 +1192,9 @@ void SdlBackend::Wait(int timeout_ms) {
     if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
       d.HandOver(d.links.frame);
   }
+  const uint64_t began_ms = NowMs();
   d.waiter.Wait(timeout_ms);
+  if (d.open && NowMs() - began_ms >= kIdleBeforeSoundMs) d.AskForSound();
 }
 
 void SdlBackend::Wake() {
@@ -1168,7 +1219,15 @@ void SdlBackend::PressDisplayKey(Key key) {
 
 void SdlBackend::Beep() {
   Impl& d = *impl_;
-  if (!d.open || !d.has_audio) return;
+  if (!d.open) return;
+  if (!d.has_audio) {
+    if (d.probe_done) return;  // no sound device to be had
+    // Sounds once the device is open; the probe may have opened it just
+    // now, in which case the beep is sent from here.
+    d.beep_waiting_us = NowUs();
+    d.AskForSound();
+    if (!d.has_audio) return;
+  }
   if (!d.beep_sent.exchange(true) && !d.Send(kCodeBeep)) d.beep_sent = false;
 }
 

@@ -21,6 +21,7 @@ class SdlBackend : public Backend {
   // Fails when no display can show a window.
   bool Open(std::string* why) override;
   void Close() override;
+  void CloseAtEnd() override;
   void Bind(const BackendLinks& links) override;
   bool HasKeys() const override { return true; }
   void Service() override;

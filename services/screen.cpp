@@ -84,6 +84,12 @@ void Screen::LeaveGraphicsMode() {
   ++mapping_epoch_;
 }
 
+void Screen::LeaveGraphicsModeAtEnd() {
+  display_.CloseAtEnd();
+  graphics_ = false;
+  ++mapping_epoch_;
+}
+
 void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);

@@ -36,6 +36,8 @@ class Screen {
   bool EnterGraphicsMode(std::string* why = nullptr);
   // Returns the display to what it showed before EnterGraphicsMode.
   void LeaveGraphicsMode();
+  // As LeaveGraphicsMode, when the process ends right after.
+  void LeaveGraphicsModeAtEnd();
   bool InGraphicsMode() const { return graphics_; }
 
   void SetWindow(float x1, float y1, float x2, float y2, bool upwards);

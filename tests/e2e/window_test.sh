@@ -315,6 +315,38 @@ up_beeps() {
   tone_is_a_beep "$WORK/audio.raw"
 }
 
+# A beep asked for before the sound device is open (the first key of a
+# script, at once) sounds once the device is found.
+first_key_beeps() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" timeout 20 "$BIN" --scale 1 \
+    --keys '{Up}{wait 700}5{Enter}' --frames 10 </dev/null >"$WORK/out" 2>"$WORK/err"
+  local rc=$?
+  if [ "$rc" != 0 ]; then
+    echo "exit status $rc"
+    cat "$WORK/err"
+    return 1
+  fi
+  tone_is_a_beep "$WORK/audio.raw"
+}
+
+# A run that never beeps nor waits idle (a key script, the animation) opens
+# no sound device: the disk driver would create its file.
+no_beep_no_sound_device() {
+  rm -f "$WORK/quiet.raw"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/quiet.raw" timeout 20 "$BIN" --scale 1 \
+    --keys '5{Enter}' --frames 3000 </dev/null >"$WORK/out" 2>"$WORK/err"
+  local rc=$?
+  if [ "$rc" != 0 ]; then
+    echo "exit status $rc"
+    cat "$WORK/err"
+    return 1
+  fi
+  if [ -e "$WORK/quiet.raw" ]; then
+    echo "a sound device was opened"
+    return 1
+  fi
+}
+
 # True once the raw audio $1 holds a tone followed by 0.1 s of silence.
 tone_written() {
   python3 - "$1" <<'PY'
@@ -566,6 +598,8 @@ check "grab of the animation at scale 1 matches F12's screenshot" animation_matc
 check "grab of the animation at scale 2 matches F12's screenshot" animation_matches_f12 2
 check "F9 starts and stops a recording" f9_records
 check "Up at the prompt beeps" up_beeps
+check "a beep before the sound device is found sounds" first_key_beeps
+check "a run that never beeps opens no sound device" no_beep_no_sound_device
 check "a key script drives the window" key_script_drives_the_window
 check "no display: Illegal function call" no_display_fails
 check "a key script's F12 saves a screenshot" scripted_f12_saves
