@@ -13,14 +13,18 @@ namespace spiral {
 inline constexpr int kMaxFrameScale = 16;
 
 // Where a frame differs from the one before it, in blocks of kChangeBlock
-// columns of a row: bit k of blocks[y] is set when block k of row y (columns
-// 32k to 32k + 31) shows other colours in one frame than in the other. A
-// set block may hold pixels that did not change; a clear one has none that
-// did.
-inline constexpr int kChangeBlock = 32;
-static_assert(kScreenWidth % kChangeBlock == 0 && kScreenWidth / kChangeBlock <= 32);
+// columns of a row: block k of row y (columns kChangeBlock * k to
+// kChangeBlock * (k + 1) - 1) is set, as bit k % 64 of blocks[y][k / 64],
+// when it shows other colours in one frame than in the other. A set block
+// may hold pixels that did not change; a clear one has none that did.
+// Blocks of 8 columns are a 64-byte line of the window's buffer at scale 2.
+inline constexpr int kChangeBlock = 8;
+inline constexpr int kChangeBlocks = kScreenWidth / kChangeBlock;  // in a row
+inline constexpr int kChangeWords = (kChangeBlocks + 63) / 64;
+static_assert(kScreenWidth % kChangeBlock == 0 && 32 % kChangeBlock == 0 && kChangeBlock % 8 == 0);
 struct FrameChanges {
-  uint32_t blocks[kScreenHeight];
+  uint64_t blocks[kScreenHeight][kChangeWords];
+  bool Set(int y, int k) const { return (blocks[y][k / 64] >> (k % 64) & 1) != 0; }
   // The box around every set block: columns [left, right), rows [top,
   // bottom); empty when nothing changed.
   int left = 0, right = 0, top = 0, bottom = 0;

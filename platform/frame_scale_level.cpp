@@ -4,7 +4,8 @@
 // per colour channel; with AVX2 (v3) of 32. Each row of the frame is turned
 // into colours once, widened by the scale while it is stored, and the
 // scale - 1 rows below are copies of it. Frames are compared for their
-// changes a block of 32 attributes at a time, by the same shuffles.
+// changes 32 attributes at a time, by the same shuffles, and the changes
+// kept by blocks of kChangeBlock columns.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -197,32 +198,37 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
   const ptrdiff_t pitch = pitch_bytes;
   uint8_t* out = static_cast<uint8_t*>(dst);
   const uint8_t* src = frame.pixels;
-  constexpr uint32_t kAllBlocks = (uint64_t{1} << (kScreenWidth / kChangeBlock)) - 1;
 #if defined(__AVX2__)
   const bool stream =
       scale <= 2 && ((reinterpret_cast<uintptr_t>(dst) | static_cast<uintptr_t>(pitch)) & 31) == 0;
 #endif
   for (int y = 0; y < kScreenHeight; ++y, src += kScreenWidth, out += pitch * scale) {
-    // Each run of set blocks is written as one span.
-    uint32_t left_to_do = changes ? changes->blocks[y] : kAllBlocks;
-    while (left_to_do != 0) {
-      const int first = std::countr_zero(left_to_do);
-      const int count = std::countr_one(left_to_do >> first);
-      left_to_do &= left_to_do + (left_to_do & (0u - left_to_do));  // the run cleared
-      const int begin = first * kChangeBlock, end = (first + count) * kChangeBlock;
-      RowColours(src, argb, row, begin, end);
+    // Each run of set blocks is written as one span (a whole row without
+    // changes to go by).
+    for (int word = 0; word < (changes ? kChangeWords : 1); ++word) {
+      uint64_t left_to_do = changes ? changes->blocks[y][word] : 1;
+      while (left_to_do != 0) {
+        const int first = std::countr_zero(left_to_do);
+        const int count = std::countr_one(left_to_do >> first);
+        left_to_do &= left_to_do + (left_to_do & (0 - left_to_do));  // the run cleared
+        const int begin = changes ? (word * 64 + first) * kChangeBlock : 0;
+        const int end = changes ? (word * 64 + first + count) * kChangeBlock : kScreenWidth;
+        RowColours(src, argb, row, begin, end);
 #if defined(__AVX2__)
-      if (stream) {
-        StreamRows(row + begin, out + static_cast<ptrdiff_t>(begin) * scale * 4, pitch, scale,
-                   end - begin);
-        continue;
-      }
+        // Only whole 64-byte lines are streamed: a part of one would be
+        // written to memory on its own, slower than a plain store.
+        if (stream && (scale == 2 || ((begin | end) & 15) == 0)) {
+          StreamRows(row + begin, out + static_cast<ptrdiff_t>(begin) * scale * 4, pitch, scale,
+                     end - begin);
+          continue;
+        }
 #endif
-      Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
-      // The rows below are copies of the first.
-      const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
-      const size_t bytes = static_cast<size_t>(end - begin) * scale * sizeof(uint32_t);
-      for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
+        Widen(row, reinterpret_cast<uint32_t*>(out), scale, begin, end);
+        // The rows below are copies of the first.
+        const size_t from = static_cast<size_t>(begin) * scale * sizeof(uint32_t);
+        const size_t bytes = static_cast<size_t>(end - begin) * scale * sizeof(uint32_t);
+        for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch + from, out + from, bytes);
+      }
     }
   }
 #if defined(__AVX2__)
@@ -231,12 +237,12 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
 #endif
 }
 
-// Whether block `at` of a row (kChangeBlock columns) shows other colours
-// in `now` than in `before`: some attribute differs, or is one whose colour
-// changed (`recoloured` has 0xFF at those attributes).
-class BlockCompare {
+// Which of 32 pixels of a row show other colours in `now` than in
+// `before`, as bit i for pixel i: those whose attribute differs, or is one
+// whose colour changed (`recoloured` has 0xFF at those attributes).
+class ChunkCompare {
  public:
-  explicit BlockCompare(const uint8_t (&recoloured)[kPaletteSize], bool any)
+  explicit ChunkCompare(const uint8_t (&recoloured)[kPaletteSize], bool any)
       : recoloured_(recoloured), any_(any) {
 #if defined(__AVX2__)
     lut_ =
@@ -246,30 +252,34 @@ class BlockCompare {
 #endif
   }
 
-  bool Changed(const uint8_t* now, const uint8_t* before) const {
+  uint32_t Changed(const uint8_t* now, const uint8_t* before) const {
 #if defined(__AVX2__)
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before));
     const __m256i same = _mm256_cmpeq_epi8(a, b);
     const __m256i recoloured =
         _mm256_shuffle_epi8(lut_, _mm256_and_si256(a, _mm256_set1_epi8(0x0F)));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu ||
-           _mm256_movemask_epi8(recoloured) != 0;
+    return ~static_cast<uint32_t>(_mm256_movemask_epi8(same)) |
+           static_cast<uint32_t>(_mm256_movemask_epi8(recoloured));
 #elif defined(__SSSE3__)
-    for (int half = 0; half < kChangeBlock; half += 16) {
+    uint32_t changed = 0;
+    for (int half = 0; half < 32; half += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + half));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + half));
       const __m128i recoloured = _mm_shuffle_epi8(lut_, _mm_and_si128(a, _mm_set1_epi8(0x0F)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) != 0xFFFF || _mm_movemask_epi8(recoloured) != 0)
-        return true;
+      const uint32_t half_changed =
+          (~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) |
+           static_cast<uint32_t>(_mm_movemask_epi8(recoloured))) &
+          0xFFFF;
+      changed |= half_changed << half;
     }
-    return false;
+    return changed;
 #else
-    if (std::memcmp(now, before, kChangeBlock) != 0) return true;
-    if (any_)
-      for (int i = 0; i < kChangeBlock; ++i)
-        if (recoloured_[now[i] & 0x0F]) return true;
-    return false;
+    if (!any_ && std::memcmp(now, before, 32) == 0) return 0;
+    uint32_t changed = 0;
+    for (int i = 0; i < 32; ++i)
+      if (now[i] != before[i] || recoloured_[now[i] & 0x0F]) changed |= uint32_t{1} << i;
+    return changed;
 #endif
   }
 
@@ -293,19 +303,33 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
     recoloured[i] = now_argb[i] != before_argb[i] ? 0xFF : 0;
     any |= recoloured[i] != 0;
   }
-  const BlockCompare compare(recoloured, any);
-  constexpr int kBlocks = kScreenWidth / kChangeBlock;
+  const ChunkCompare compare(recoloured, any);
+  constexpr int kPerChunk = 32 / kChangeBlock;  // blocks in 32 pixels
+  constexpr uint32_t kBlockPixels = static_cast<uint32_t>((uint64_t{1} << kChangeBlock) - 1);
   int left = kScreenWidth, right = 0, top = kScreenHeight, bottom = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* a = now.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
     const uint8_t* b = before.pixels + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    uint32_t blocks = 0;
-    for (int k = 0; k < kBlocks; ++k)
-      if (compare.Changed(a + k * kChangeBlock, b + k * kChangeBlock)) blocks |= uint32_t{1} << k;
-    changes->blocks[y] = blocks;
-    if (blocks == 0) continue;
-    left = std::min(left, std::countr_zero(blocks) * kChangeBlock);
-    right = std::max(right, (32 - std::countl_zero(blocks)) * kChangeBlock);
+    uint64_t* blocks = changes->blocks[y];
+    for (int w = 0; w < kChangeWords; ++w) blocks[w] = 0;
+    for (int x = 0; x < kScreenWidth; x += 32) {
+      const uint32_t changed = compare.Changed(a + x, b + x);
+      if (changed == 0) continue;
+      for (int j = 0; j < kPerChunk; ++j)
+        if ((changed >> (j * kChangeBlock) & kBlockPixels) != 0) {
+          const int k = x / kChangeBlock + j;
+          blocks[k / 64] |= uint64_t{1} << (k % 64);
+        }
+    }
+    int first = -1, last = -1;
+    for (int w = 0; w < kChangeWords; ++w) {
+      if (blocks[w] == 0) continue;
+      if (first < 0) first = w * 64 + std::countr_zero(blocks[w]);
+      last = w * 64 + 63 - std::countl_zero(blocks[w]);
+    }
+    if (first < 0) continue;
+    left = std::min(left, first * kChangeBlock);
+    right = std::max(right, (last + 1) * kChangeBlock);
     if (top == kScreenHeight) top = y;
     bottom = y + 1;
   }

@@ -139,15 +139,21 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
 TEST(FrameScale, ChangesAreTheBlocksThatHoldThem) {
   std::vector<uint8_t> before(kScreenWidth * kScreenHeight, 0), now = before;
   Palette palette{};
-  now[10 * kScreenWidth + 40] = 3;   // block 1 of row 10
-  now[10 * kScreenWidth + 200] = 3;  // block 6 of row 10
-  now[300 * kScreenWidth + 639] = 1;
+  now[10 * kScreenWidth + 41] = 3;    // block 5 of row 10
+  now[10 * kScreenWidth + 200] = 3;   // block 25 of row 10
+  now[300 * kScreenWidth + 639] = 1;  // the last block of row 300, in the second word
   FrameChanges changes;
   FindFrameChanges(FrameView{now.data(), &palette}, FrameView{before.data(), &palette}, &changes);
-  EXPECT_EQ(changes.blocks[10], (1u << 1) | (1u << 6));
-  EXPECT_EQ(changes.blocks[300], 1u << 19);
-  EXPECT_EQ(changes.blocks[11], 0u);
-  EXPECT_EQ(changes.left, 32);
+  auto set_blocks = [&](int y) {
+    std::vector<int> set;
+    for (int k = 0; k < kChangeBlocks; ++k)
+      if (changes.Set(y, k)) set.push_back(k);
+    return set;
+  };
+  EXPECT_EQ(set_blocks(10), (std::vector<int>{41 / kChangeBlock, 200 / kChangeBlock}));
+  EXPECT_EQ(set_blocks(300), (std::vector<int>{kChangeBlocks - 1}));
+  EXPECT_EQ(set_blocks(11), std::vector<int>{});
+  EXPECT_EQ(changes.left, 41 / kChangeBlock * kChangeBlock);
   EXPECT_EQ(changes.right, 640);
   EXPECT_EQ(changes.top, 10);
   EXPECT_EQ(changes.bottom, 301);
