@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include "platform/sdl_keys.h"
 #include "platform/waiter.h"
 #include "platform/window_icon.h"
+#include "platform/x11_connection.h"
 
 namespace spiral {
 namespace {
@@ -38,7 +41,6 @@ namespace {
 // pointer of the same name here, set from the library, so that the calls
 // below read as plain SDL calls.
 #define SPIRAL_SDL_FUNCTIONS(X)         \
-  X(SDL_AddTimer)                       \
   X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_CreateRenderer)                 \
   X(SDL_CreateTexture)                  \
@@ -66,13 +68,14 @@ namespace {
   X(SDL_LockTexture)                    \
   X(SDL_OpenAudioDevice)                \
   X(SDL_PauseAudioDevice)               \
+  X(SDL_PeepEvents)                     \
   X(SDL_PollEvent)                      \
+  X(SDL_PumpEvents)                     \
   X(SDL_PushEvent)                      \
   X(SDL_QueueAudio)                     \
   X(SDL_Quit)                           \
   X(SDL_QuitSubSystem)                  \
   X(SDL_RegisterEvents)                 \
-  X(SDL_RemoveTimer)                    \
   X(SDL_RenderClear)                    \
   X(SDL_RenderCopy)                     \
   X(SDL_RenderPresent)                  \
@@ -98,6 +101,9 @@ SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_POINTER)
 #undef SPIRAL_SDL_POINTER
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+// SDL_GetWindowWMInfo, whose header brings in Xlib's (x11_connection.cpp
+// calls it); nullptr if the library has none.
+void* sdl_get_window_wm_info = nullptr;
 
 // Loads SDL once; false, with why, when the library or a function of it
 // is missing. Any thread.
@@ -107,7 +113,9 @@ bool LoadSdl(std::string* why) {
   static std::string error;
   std::lock_guard<std::mutex> lock(mutex);
   if (!loaded && error.empty()) {
-    void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    // Lazily bound: the libraries SDL needs have thousands of functions it
+    // may never call, and binding them all takes a good part of the load.
+    void* library = dlopen(kSdlLibrary, RTLD_LAZY | RTLD_LOCAL);
     const char* failed = nullptr;
     if (!library) {
       const char* said = dlerror();
@@ -122,6 +130,7 @@ bool LoadSdl(std::string* why) {
         error = std::string(kSdlLibrary) + " has no " + failed;
       else
         loaded = true;  // kept loaded for the rest of the process
+      sdl_get_window_wm_info = dlsym(library, "SDL_GetWindowWMInfo");
     }
   }
   if (!loaded && why) *why = error;
@@ -143,6 +152,10 @@ constexpr uint64_t kLatestBeepUs = 300000;
 // window: a frozen display is not waited for without end.
 constexpr auto kCloseWait = std::chrono::seconds(2);
 constexpr auto kOpenWait = std::chrono::seconds(10);
+// A window thread that waits on the display connection itself still has
+// SDL pump it this often when nothing came: SDL keeps the screensaver off
+// and settles focus changes from its pump.
+constexpr uint64_t kPumpEveryMs = 250;
 
 bool IsDriver(const char* driver, const char* name) {
   return driver != nullptr && strcasecmp(driver, name) == 0;
@@ -298,7 +311,10 @@ SDL_Rect PictureRect(int out_w, int out_h, int scale) {
 // services, which accept them from any thread.
 struct SdlBackend::Impl {
   explicit Impl(SdlConfig c) : config(c) {}
-  ~Impl() { ForgetDisplay(); }
+  ~Impl() {
+    ForgetDisplay();
+    if (wake_fd >= 0) close(wake_fd);
+  }
 
   // Main thread.
   bool Open(std::string* why);
@@ -312,6 +328,8 @@ struct SdlBackend::Impl {
   // Window thread.
   void Run();
   bool StartUp(std::string* why);
+  void WaitAndHandle(int timeout_ms, bool* redraw, bool* take);
+  void AskForScreen();
   void WatchDisplay();
   void StartAudio();
   void ShutDown();
@@ -345,7 +363,7 @@ struct SdlBackend::Impl {
 
   const SdlConfig config;
 
-  // Set by Bind on the main thread, used by the window and timer threads.
+  // Set by Bind on the main thread, used by the window thread.
   std::mutex links_mutex;
   BackendLinks links;
 
@@ -424,6 +442,14 @@ struct SdlBackend::Impl {
 
   Waiter waiter;  // the waits of the main thread
 
+  // The window thread waits on the X11 connection and on wake_fd itself
+  // when `connection` is valid, and then an event sent to it also writes
+  // wake_fd; otherwise it waits in SDL, which SDL_PushEvent wakes.
+  X11Connection connection;  // window thread
+  std::atomic<bool> waits_itself{false};
+  int wake_fd = -1;           // an eventfd, made by Open
+  uint64_t last_pump_ms = 0;  // window thread
+
   StderrCapture capture;  // window thread, while SDL starts
 
   // Window thread only; destroyed in this order (texture first) before SDL
@@ -431,7 +457,6 @@ struct SdlBackend::Impl {
   WindowPtr window;
   RendererPtr renderer;
   TexturePtr texture;
-  SDL_TimerID timer = 0;
   SDL_Thread* probe = nullptr;  // finds and opens the sound device
   bool probe_started = false;
   // Set by the probe before has_audio, then read by the window thread.
@@ -454,6 +479,8 @@ bool SdlBackend::Impl::Open(std::string* why) {
     return false;
   }
   if (!LoadSdl(why)) return false;
+  if (wake_fd < 0) wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  waits_itself = false;
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     start = Start::kPending;
@@ -541,7 +568,7 @@ void SdlBackend::Impl::CloseAtEnd() {
 void SdlBackend::Impl::Abandon() {
   if (thread.joinable()) thread.detach();
   abandoned = true;
-  // Nothing the thread (or SDL's timer) may still do reaches the services
+  // Nothing the thread may still do reaches the services
   // once they are gone.
   {
     std::lock_guard<std::mutex> lock(links_mutex);
@@ -554,7 +581,13 @@ bool SdlBackend::Impl::Send(EventCode code) {
   SDL_Event event{};
   event.type = event_type.load();
   event.user.code = code;
-  return SDL_PushEvent(&event) == 1;
+  if (SDL_PushEvent(&event) != 1) return false;
+  if (waits_itself) {
+    const uint64_t one = 1;
+    // Fails only with the counter full, when the thread is woken anyway.
+    static_cast<void>(write(wake_fd, &one, sizeof one));
+  }
+  return true;
 }
 
 void SdlBackend::Impl::HandOver(const FrameView& frame) {
@@ -590,12 +623,23 @@ void SdlBackend::Impl::Run() {
     // page of the window's buffers, and black before the first screen
     // would do that work twice.
     uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
+    // The program is asked for its screen once a refresh period, when the
+    // next present may be made, so that what it hands over is shown at
+    // once.
+    uint64_t ask_at_us = 0;
+    auto until = [](uint64_t at, uint64_t now) {
+      return static_cast<int>(std::min<uint64_t>((at - now + 999) / 1000, 250));
+    };
     while (!stop) {
       // The timeout only bounds how long a lost stop event could go unseen,
-      // or, with a present due, how long until a refresh period has passed
-      // since the last one.
-      int timeout_ms = 250;
+      // or how long until the program is asked for its screen, or, with a
+      // present due, until a refresh period has passed since the last one.
       const uint64_t now = NowUs();
+      if (now >= ask_at_us) {
+        AskForScreen();
+        ask_at_us = now + present_period_us;
+      }
+      int timeout_ms = until(ask_at_us, now);
       if (due) {
         const uint64_t next = last_present_us + present_period_us;
         if (now >= next) {
@@ -603,23 +647,20 @@ void SdlBackend::Impl::Run() {
           Render();
           due = false;
           black_at_us = 0;
+          ask_at_us = last_present_us + present_period_us;
           continue;
         }
-        timeout_ms = static_cast<int>((next - now + 999) / 1000);
+        timeout_ms = std::min(timeout_ms, until(next, now));
       } else if (black_at_us != 0) {
         if (now >= black_at_us) {
           Render();
           black_at_us = 0;
           continue;
         }
-        timeout_ms = static_cast<int>((black_at_us - now + 999) / 1000);
+        timeout_ms = std::min(timeout_ms, until(black_at_us, now));
       }
-      SDL_Event event;
-      if (!SDL_WaitEventTimeout(&event, timeout_ms)) continue;
       bool redraw = false, take = false;
-      do {
-        Handle(event, &redraw, &take);
-      } while (SDL_PollEvent(&event));
+      WaitAndHandle(timeout_ms, &redraw, &take);
       // Until the first screen or black is shown there is nothing to redraw.
       if (take || (redraw && black_at_us == 0)) due = true;
     }
@@ -631,6 +672,37 @@ void SdlBackend::Impl::Run() {
     thread_done = true;
   }
   done_cv.notify_all();
+}
+
+// Waits until the display sends something, an event of ours comes or
+// timeout_ms passes, and handles all that came.
+void SdlBackend::Impl::WaitAndHandle(int timeout_ms, bool* redraw, bool* take) {
+  SDL_Event event;
+  if (!waits_itself) {
+    if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+    do {
+      Handle(event, redraw, take);
+    } while (SDL_PollEvent(&event));
+    return;
+  }
+  // Events that Xlib took in meanwhile (while a present waited for the
+  // display, say) are in its queue, not on the connection.
+  bool from_display = connection.EventsWaiting();
+  if (!from_display) {
+    pollfd fds[2] = {{connection.fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) > 0) {
+      from_display = fds[0].revents != 0;
+      uint64_t count;
+      if (fds[1].revents != 0) static_cast<void>(read(wake_fd, &count, sizeof count));
+    }
+  }
+  const uint64_t now = NowMs();
+  if (from_display || now - last_pump_ms >= kPumpEveryMs) {
+    SDL_PumpEvents();
+    last_pump_ms = now;
+  }
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    Handle(event, redraw, take);
 }
 
 bool SdlBackend::Impl::StartUp(std::string* why) {
@@ -662,7 +734,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // opens it ends the program its own way too.
   WatchDisplay();
   capture.Begin();
-  const int init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+  const int init = SDL_Init(SDL_INIT_VIDEO);
   const std::string said = capture.End();
   if (init != 0) {
     std::fputs(said.c_str(), stderr);
@@ -724,6 +796,9 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   }
   // Keys are read from key-down events alone.
   SDL_StopTextInput();
+  connection = X11Connection::Of(window.get(), sdl_get_window_wm_info);
+  waits_itself = connection.Valid() && wake_fd >= 0;
+  last_pump_ms = 0;
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window.get())), &mode) == 0 &&
@@ -737,18 +812,14 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   last_present_us = 0;
   shown_valid = false;
   probe_started = false;
-
-  // The tick that has the event check's slow path call Service.
-  timer = SDL_AddTimer(
-      interval_ms,
-      [](Uint32 interval, void* param) -> Uint32 {
-        Impl& d = *static_cast<Impl*>(param);
-        std::lock_guard<std::mutex> lock(d.links_mutex);
-        if (d.links.attention) d.links.attention();
-        return interval;
-      },
-      this);
   return true;
+}
+
+// Has the event check's slow path call Service, which hands over the
+// screen if it changed.
+void SdlBackend::Impl::AskForScreen() {
+  std::lock_guard<std::mutex> lock(links_mutex);
+  if (links.attention) links.attention();
 }
 
 // Sound is found only when it may be needed: loading the sound libraries
@@ -852,8 +923,6 @@ void SdlBackend::Impl::StartAudio() {
 }
 
 void SdlBackend::Impl::ShutDown() {
-  if (timer != 0) SDL_RemoveTimer(timer);
-  timer = 0;
   // The end never waits for the sound probe: if it is still at work, it is
   // left to it, and SDL, which it is using, is left up.
   const bool probed = !probe || probe_done;
@@ -877,7 +946,7 @@ void SdlBackend::Impl::ShutDown() {
   window.reset();
   ForgetDisplay();
   if (sounding)
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   else if (probed)
     SDL_Quit();
 }

@@ -1,0 +1,36 @@
+// The X11 display connection behind an SDL window, for a window thread
+// that waits on the connection itself instead of in SDL's wait: each of
+// SDL's waits asks the display over and over whether it sent anything (a
+// dozen reads and more, tens of microseconds at every present), where a
+// poll of the connection's descriptor is one call. Kept apart from the
+// window backend because Xlib's headers define names (KeyPress, None)
+// that the backend uses for its own.
+#pragma once
+
+struct SDL_Window;
+struct _XDisplay;  // Xlib's Display
+
+namespace spiral {
+
+class X11Connection {
+ public:
+  // The connection of `window`, given SDL's SDL_GetWindowWMInfo, when SDL
+  // shows the window through X11 and Xlib's functions are at hand; one
+  // that is not Valid otherwise (another video driver), and the caller
+  // waits in SDL's own way.
+  static X11Connection Of(SDL_Window* window, void* get_window_wm_info);
+
+  bool Valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Sends what was asked of the display, takes in what it sent without
+  // waiting, and says whether events wait in Xlib's queue: those are not
+  // seen by a poll of the descriptor.
+  bool EventsWaiting() const;
+
+ private:
+  _XDisplay* display_ = nullptr;
+  int fd_ = -1;
+  int (*events_queued_)(_XDisplay* display, int mode) = nullptr;
+};
+
+}  // namespace spiral
