@@ -302,13 +302,15 @@ SDL_Rect PictureRect(int out_w, int out_h, int scale) {
 
 // All SDL work happens on one thread of the backend's own, the window
 // thread: SDL, the window, the renderer, the event pump and the sound are
-// created, used and destroyed there. The main thread waits for it only at
-// Open and Close (and for a pointer swap at a hand-over). It hands over
-// copies of the screen, which the window thread turns into colours and
-// shows, so that the frame loop pays only for a comparison and a copy of the
-// attribute buffer a few dozen times a second. Key
-// presses and the window closing go straight from the window thread to the
-// services, which accept them from any thread.
+// created, used and destroyed there (or, at the end of the process, left
+// to it). The main thread waits for it only at Open and Close (and for a
+// pointer swap at a hand-over). Once a refresh period the window thread
+// asks for the screen, and the main thread hands over a copy of it, which
+// the window thread turns into colours and shows, so that the frame loop
+// pays only for a comparison and a copy of the attribute buffer a few
+// dozen times a second. Key presses and the window closing go straight
+// from the window thread to the services, which accept them from any
+// thread.
 struct SdlBackend::Impl {
   explicit Impl(SdlConfig c) : config(c) {}
   ~Impl() {
@@ -568,8 +570,8 @@ void SdlBackend::Impl::CloseAtEnd() {
 void SdlBackend::Impl::Abandon() {
   if (thread.joinable()) thread.detach();
   abandoned = true;
-  // Nothing the thread may still do reaches the services
-  // once they are gone.
+  // Nothing the thread may still do reaches the services once they are
+  // gone.
   {
     std::lock_guard<std::mutex> lock(links_mutex);
     links = BackendLinks{};
@@ -1246,8 +1248,8 @@ void SdlBackend::Bind(const BackendLinks& links) {
 void SdlBackend::Service() {
   Impl& d = *impl_;
   if (!d.open) return;
-  // Called on the backend's tick; half a tick of slack keeps late ticks
-  // from halving the rate.
+  // Called when the window thread asks for the screen, once a refresh
+  // period; half a period of slack keeps late asks from halving the rate.
   if (NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms / 2))
     d.HandOver(d.links.frame);
 }
