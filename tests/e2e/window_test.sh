@@ -315,32 +315,30 @@ up_beeps() {
   tone_is_a_beep "$WORK/audio.raw"
 }
 
+# Runs a key script $2 for $3 frames with SDL's disk audio driver writing to
+# $1 (made anew); true if the program ended normally.
+run_with_disk_audio() {
+  rm -f "$1"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" timeout 20 "$BIN" --scale 1 --keys "$2" \
+    --frames "$3" </dev/null >"$WORK/out" 2>"$WORK/err"
+  local rc=$?
+  [ "$rc" = 0 ] && return 0
+  echo "exit status $rc"
+  cat "$WORK/err"
+  return 1
+}
+
 # A beep asked for before the sound device is open (the first key of a
 # script, at once) sounds once the device is found.
 first_key_beeps() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" timeout 20 "$BIN" --scale 1 \
-    --keys '{Up}{wait 700}5{Enter}' --frames 10 </dev/null >"$WORK/out" 2>"$WORK/err"
-  local rc=$?
-  if [ "$rc" != 0 ]; then
-    echo "exit status $rc"
-    cat "$WORK/err"
-    return 1
-  fi
+  run_with_disk_audio "$WORK/audio.raw" '{Up}{wait 700}5{Enter}' 10 || return 1
   tone_is_a_beep "$WORK/audio.raw"
 }
 
 # A run that never beeps nor waits idle (a key script, the animation) opens
 # no sound device: the disk driver would create its file.
 no_beep_no_sound_device() {
-  rm -f "$WORK/quiet.raw"
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/quiet.raw" timeout 20 "$BIN" --scale 1 \
-    --keys '5{Enter}' --frames 3000 </dev/null >"$WORK/out" 2>"$WORK/err"
-  local rc=$?
-  if [ "$rc" != 0 ]; then
-    echo "exit status $rc"
-    cat "$WORK/err"
-    return 1
-  fi
+  run_with_disk_audio "$WORK/quiet.raw" '5{Enter}' 3000 || return 1
   if [ -e "$WORK/quiet.raw" ]; then
     echo "a sound device was opened"
     return 1
