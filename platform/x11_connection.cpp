@@ -5,6 +5,11 @@
 #include <dlfcn.h>
 
 namespace spiral {
+namespace {
+
+using EventsQueued = int (*)(Display*, int);
+
+}  // namespace
 
 X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
   X11Connection connection;
@@ -18,8 +23,7 @@ X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
   // Xlib is loaded already, by SDL's X11 driver; this only finds it.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
   if (xlib == nullptr) return connection;
-  connection.events_queued_ =
-      reinterpret_cast<decltype(events_queued_)>(dlsym(xlib, "XEventsQueued"));
+  connection.events_queued_ = dlsym(xlib, "XEventsQueued");
   dlclose(xlib);  // SDL keeps it loaded
   if (connection.events_queued_ == nullptr) return connection;
   connection.display_ = info.info.x11.display;
@@ -28,7 +32,8 @@ X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
 }
 
 bool X11Connection::EventsWaiting() const {
-  return Valid() && events_queued_(display_, QueuedAfterFlush) > 0;
+  return Valid() && reinterpret_cast<EventsQueued>(events_queued_)(static_cast<Display*>(display_),
+                                                                   QueuedAfterFlush) > 0;
 }
 
 }  // namespace spiral

@@ -8,7 +8,6 @@
 #pragma once
 
 struct SDL_Window;
-struct _XDisplay;  // Xlib's Display
 
 namespace spiral {
 
@@ -28,9 +27,11 @@ class X11Connection {
   bool EventsWaiting() const;
 
  private:
-  _XDisplay* display_ = nullptr;
+  // Xlib's Display and its XEventsQueued, typed only where Xlib's header
+  // is included.
+  void* display_ = nullptr;
+  void* events_queued_ = nullptr;
   int fd_ = -1;
-  int (*events_queued_)(_XDisplay* display, int mode) = nullptr;
 };
 
 }  // namespace spiral
