@@ -836,7 +836,6 @@ void SdlBackend::Impl::AskForSound() {
 // to answer, or never does, and the window goes on meanwhile.
 void SdlBackend::Impl::StartProbe() {
   probe_started = true;
-  probe_done = false;
   // An SDL thread, so that what SDL keeps per thread is freed with it.
   probe = SDL_CreateThread(
       [](void* self) {
