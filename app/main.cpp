@@ -14,17 +14,17 @@
 #include "app/options.h"
 #include "app/spiral.h"
 #include "platform/backend_factory.h"
-#include "platform/key_script.h"
-#include "platform/process_exit.h"
+#include "platform/native/process_exit.h"
+#include "platform/script/key_script.h"
 #include "services/runtime.h"
 #if SPIRAL_WITH_WEB
-#include "platform/pumped_clock.h"
-#include "platform/web_backend.h"
+#include "platform/timing/pumped_clock.h"
+#include "platform/web/web_backend.h"
 #else
-#include "app/recording.h"
-#include "platform/screenshot.h"
-#include "platform/signals.h"
-#include "platform/thread_clock.h"
+#include "platform/frame/recording.h"
+#include "platform/frame/screenshot.h"
+#include "platform/native/signals.h"
+#include "platform/timing/thread_clock.h"
 #endif
 
 namespace spiral {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "platform/script/key_script.h"
 
 namespace spiral {
 

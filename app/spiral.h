@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/code_level.h"
+#include "platform/cpu/code_level.h"
 #include "services/rounding.h"
 #include "services/runtime.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/frame_convert.h"
+#include "platform/frame/frame_convert.h"
 #include "services/number_reader.h"
 #include "services/picture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/frame_scale.h"
+#include "platform/frame/frame_scale.h"
 
 namespace spiral::bench {
 namespace {

@@ -1,5 +1,5 @@
 # Hot paths compiled once per x86-64 code level; the program picks the best
-# level the CPU runs when it starts (platform/code_level.h). Elsewhere only
+# level the CPU runs when it starts (platform/cpu/code_level.h). Elsewhere only
 # the plain build exists.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT EMSCRIPTEN)
   set(SPIRAL_CODE_LEVELS ON)

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/frame.h"
+#include "platform/frame/frame.h"
 #include "platform/keys.h"
 
 namespace spiral {

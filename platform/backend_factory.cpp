@@ -1,12 +1,12 @@
 #include "platform/backend_factory.h"
 
-#include "platform/headless_backend.h"
-#include "platform/no_display_backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/no_display_backend.h"
 #if defined(SPIRAL_WITH_SDL)
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #endif
 #if defined(SPIRAL_WITH_WEB)
-#include "platform/web_backend.h"
+#include "platform/web/web_backend.h"
 #endif
 
 namespace spiral {

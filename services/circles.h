@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/frame.h"
+#include "platform/frame/frame.h"
 
 namespace spiral::circles {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
+#include "platform/timing/tick_clock.h"
 #include "services/events.h"
 #include "services/keyboard.h"
 #include "services/line_input.h"

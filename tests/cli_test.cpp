@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/frame/frame.h"
 #include "tests/test_support.h"
 
 namespace spiral {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/thread_clock.h"
+#include "platform/timing/thread_clock.h"
 #include "tests/test_support.h"
 
 namespace spiral {

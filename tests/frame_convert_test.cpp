@@ -1,4 +1,4 @@
-#include "platform/frame_convert.h"
+#include "platform/frame/frame_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The scaled expansion of a frame for the window, at every code level the
 // machine runs, against the plain per-pixel lookup.
-#include "platform/frame_scale.h"
+#include "platform/frame/frame_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/frame_convert.h"
+#include "platform/frame/frame_convert.h"
 
 namespace spiral {
 namespace {

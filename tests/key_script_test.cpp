@@ -1,4 +1,4 @@
-#include "platform/key_script.h"
+#include "platform/script/key_script.h"
 
 #include <gtest/gtest.h>
 

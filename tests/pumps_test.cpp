@@ -1,9 +1,9 @@
-#include "platform/pumps.h"
+#include "platform/timing/pumps.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/pumped_clock.h"
-#include "platform/thread_clock.h"
+#include "platform/timing/pumped_clock.h"
+#include "platform/timing/thread_clock.h"
 
 namespace spiral {
 namespace {

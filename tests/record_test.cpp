@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/gif_recorder.h"
+#include "platform/frame/frame.h"
+#include "platform/frame/gif_recorder.h"
 #include "tests/test_support.h"
 
 namespace spiral {

@@ -1,6 +1,6 @@
 // Screenshots read back: the attributes as indexed pixels, the palette as
 // PLTE.
-#include "platform/screenshot.h"
+#include "platform/frame/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

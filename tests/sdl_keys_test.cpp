@@ -1,5 +1,5 @@
 // The window backend's key translation.
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

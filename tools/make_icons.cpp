@@ -7,7 +7,7 @@
 // icon sizes of the desktop's hicolor theme and written as OUT_DIR/48.png,
 // 128.png and 256.png; OUT_DIR/scalable.svg is the same square drawn with
 // circles, the frame's dots found again (MakeSvg); WINDOW_ICON.cpp holds the
-// 48 x 48 pixels for the window (platform/window_icon.h).
+// 48 x 48 pixels for the window (platform/sdl/window_icon.h).
 //
 // The screen's black background becomes transparent. Each icon pixel is the
 // area average of the frame pixels it covers, colour weighted by coverage,
@@ -130,7 +130,7 @@ Rgba Scale(const Rgba& frame, int x0, int y0, int size, int target) {
 bool WriteWindowIcon(const std::string& path, const Rgba& icon) {
   std::ofstream out(path, std::ios::binary);
   out << "// Made by make_icons from a frame of the program's own: the window's icon.\n"
-         "#include \"platform/window_icon.h\"\n\n"
+         "#include \"platform/sdl/window_icon.h\"\n\n"
          "namespace spiral {\n"
          "namespace {\n\n"
          "const uint8_t kPixels["

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/code_level.h"
-#include "platform/frame.h"
+#include "platform/cpu/code_level.h"
+#include "platform/frame/frame.h"
 
 namespace spiral {
 class Spiral;

@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/key_script.h"
 #include "platform/keys.h"
+#include "platform/script/key_script.h"
 #include "services/font.h"
 #include "services/program_end.h"
 #include "services/screen.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "platform/script/key_script.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/key_script.h"
 #include "platform/keys.h"
+#include "platform/script/key_script.h"
+#include "platform/timing/tick_clock.h"
 #include "services/runtime.h"
 
 namespace spiral::testing {

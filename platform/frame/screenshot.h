@@ -1,0 +1,25 @@
+// Screenshots: the attribute buffer as an indexed PNG with the live palette,
+// and the numbered names of the files a key press saves.
+#pragma once
+
+#include <string>
+
+#include "platform/frame/frame.h"
+
+namespace spiral {
+
+// Writes an indexed PNG (colour type 3) whose pixel values are the
+// attributes and whose PLTE holds the palette, each 6-bit component v as
+// round(v * 255 / 63). Returns false and sets *error on failure.
+bool WriteScreenshot(const std::string& path, const FrameView& frame, std::string* error);
+
+// The first of dir/spiral-0001.EXT, dir/spiral-0002.EXT, ... that does not
+// exist yet (dir empty: the current folder); empty if all 9999 are taken.
+std::string NextNumberedName(const std::string& dir, const std::string& extension);
+
+// The name of the next F12 screenshot in dir: NextNumberedName(dir, "png").
+inline std::string NextScreenshotName(const std::string& dir) {
+  return NextNumberedName(dir, "png");
+}
+
+}  // namespace spiral

@@ -1,0 +1,168 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/frame/frame_convert.h"
+#include "platform/timing/pumps.h"
+#include "platform/web/web_keys.h"
+
+// The JavaScript end of each call is Module.page, set up by web/page.js.
+
+EM_JS(int, spiral_page_open, (), { return Module.page.open() ? 1 : 0; });
+// The frame as 640 x 480 pixels of red, green, blue and alpha bytes.
+EM_JS(void, spiral_page_present, (const void* rgba),
+      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
+EM_JS(void, spiral_page_close, (), { Module.page.close(); });
+EM_JS(void, spiral_page_beep, (int hz, int ms), { Module.page.beep(hz, ms); });
+// The next key press from the page: its code and key strings into the
+// buffers, Shift, Ctrl, Alt as 1, 2, 4 and an auto-repeat as 8; -1 if none.
+EM_JS(int, spiral_page_next_key, (char* code, int code_size, char* key, int key_size), {
+  const k = Module.page.nextKey();
+  if (!k) return -1;
+  stringToUTF8(k.code, code, code_size);
+  stringToUTF8(k.key, key, key_size);
+  return k.mods;
+});
+EM_JS(void, spiral_page_status, (double frames_begun, int waited),
+      { Module.page.status(frames_begun, waited != 0); });
+EM_JS(void, spiral_page_ended, (int status, double frames_done),
+      { Module.page.ended(status, frames_done); });
+// The frame cap the page's control asks for, or -1 if it has not changed.
+EM_JS(double, spiral_page_take_fps, (), { return Module.page.takeFps(); });
+// Lets the page run: a message to ourselves through a MessageChannel, which
+// comes back as soon as the page has handled what it has queued, without
+// the clamping of timers.
+EM_ASYNC_JS(void, spiral_page_yield, (), { await Module.page.yieldToPage(); });
+// Sleeps up to ms milliseconds, less if a key comes.
+EM_ASYNC_JS(void, spiral_page_sleep, (double ms), { await Module.page.sleep(ms); });
+
+namespace spiral {
+namespace {
+
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kYieldIntervalNs = 1000 * kMs / 60;  // about 60 yields a second
+constexpr int64_t kPresentIntervalNs = 15 * kMs;       // no more presents than that
+constexpr int kBeepHz = 800;
+constexpr int kBeepMs = 150;
+
+std::function<int64_t()>& FrameSource() {
+  static std::function<int64_t()> source;
+  return source;
+}
+
+std::function<void(double)>& FrameCapSink() {
+  static std::function<void(double)> sink;
+  return sink;
+}
+
+}  // namespace
+
+void SetPageFrameSource(std::function<int64_t()> frames_begun) {
+  FrameSource() = std::move(frames_begun);
+}
+
+void SetPageFrameCapSink(std::function<void(double)> set_fps) {
+  FrameCapSink() = std::move(set_fps);
+}
+
+void ReportPageEnd(int status, int64_t frames_done) {
+  spiral_page_ended(status, static_cast<double>(frames_done));
+}
+
+bool WebBackend::Open(std::string* why) {
+  if (!spiral_page_open()) {
+    if (why) *why = "the page has no canvas with id \"screen\"";
+    return false;
+  }
+  open_ = true;
+  rgba_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+  return true;
+}
+
+void WebBackend::Close() {
+  if (!open_) return;
+  // The last frame stays on the canvas.
+  Present(PumpNowNs(), true);
+  open_ = false;
+  spiral_page_close();
+}
+
+bool WebBackend::Present(int64_t now_ns, bool force) {
+  const std::function<int64_t()>& frames = FrameSource();
+  spiral_page_status(frames ? static_cast<double>(frames()) : 0, waited_);
+  if (!open_ || links_.frame.pixels == nullptr) return true;  // nothing to show
+  if (!force && now_ns - last_present_ns_ < kPresentIntervalNs) return false;
+  ExpandFrameWith(RgbaColours(*links_.frame.palette), links_.frame, rgba_.data(), kScreenWidth * 4);
+  spiral_page_present(rgba_.data());
+  last_present_ns_ = now_ns;
+  return true;
+}
+
+void WebBackend::TakeKeys() {
+  char code[32];
+  char key[32];
+  for (;;) {
+    const int mods = spiral_page_next_key(code, sizeof code, key, sizeof key);
+    if (mods < 0) return;
+    if (links_.keys == nullptr) continue;
+    links_.keys->OnKeyPress(
+        TranslateDomKey(code, key, static_cast<uint8_t>(mods & 7), (mods & 8) != 0));
+  }
+}
+
+void WebBackend::TakePageSettings() {
+  const double fps = spiral_page_take_fps();
+  if (fps >= 0 && FrameCapSink()) FrameCapSink()(fps);
+}
+
+void WebBackend::Yield() {
+  spiral_page_yield();
+  TakePageSettings();
+  TakeKeys();
+  RunPumps(PumpNowNs());
+}
+
+void WebBackend::Service() {
+  const int64_t now = PumpNowNs();
+  RunPumps(now);
+  TakeKeys();
+  if (now < next_yield_ns_) return;
+  Present(now, false);
+  Yield();
+  next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+}
+
+void WebBackend::Wait(int timeout_ms) {
+  waited_ = true;
+  int64_t now = PumpNowNs();
+  int64_t until = now + std::max(timeout_ms, 0) * kMs;
+  // A frame held back by the present interval goes out at the next Wait.
+  if (!Present(now, false)) until = std::min(until, last_present_ns_ + kPresentIntervalNs);
+  until = std::min(until, RunPumps(now));
+  TakeKeys();
+  if (!woken_ && until > now) {
+    spiral_page_sleep(static_cast<double>(until - now) / kMs);
+    TakePageSettings();
+    TakeKeys();
+    RunPumps(PumpNowNs());
+  } else {
+    // Even without a sleep the page gets its turn, so that the program
+    // never holds it for long.
+    now = PumpNowNs();
+    if (now >= next_yield_ns_) {
+      Yield();
+      next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+    }
+  }
+  woken_ = false;
+}
+
+void WebBackend::Beep() {
+  spiral_page_beep(kBeepHz, kBeepMs);
+}
+
+}  // namespace spiral
