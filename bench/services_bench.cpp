@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/frame/frame_convert.h"
 #include "services/number_reader.h"
 #include "services/picture.h"
 
@@ -60,25 +59,6 @@ void BM_EventCheckFast(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EventCheckFast);
-
-// The whole attribute screen to 32-bit ARGB through the 16-entry palette,
-// as a present does it: a table of the 16 colours, then one lookup a pixel.
-// The window backend does this inside its present and offers no function
-// of its own for it, so the loop is written out here.
-void BM_PaletteConvert(benchmark::State& state) {
-  StartedSpiral s = StartSpiral("400");
-  for (int i = 0; i < 50; ++i) s.app->Frame();
-  const Screen& screen = s.rig->rt.screen;
-  std::vector<uint32_t> out(kScreenWidth * kScreenHeight);
-  for (auto _ : state) {
-    ExpandFrame(screen.View(), out.data(), kScreenWidth * 4);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
-  state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
-}
-BENCHMARK(BM_PaletteConvert);
 
 // Rate figures as they come: a slow machine's and a fast one's frames and
 // points a second (the last one in the wider "%" form).

@@ -1,5 +1,6 @@
 // What a window present costs the window thread: the frame turned into
-// colours at the window's scale, straight into a texture-sized buffer.
+// colours at the window's scale, straight into a texture-sized buffer; and
+// a page's present, the frame into canvas bytes (scale 1, RGBA).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,7 +23,8 @@ void BM_ExpandFrameScaled(benchmark::State& state) {
   const int pitch = kScreenWidth * scale * 4;
   std::vector<uint32_t> out(static_cast<size_t>(kScreenWidth) * scale * kScreenHeight * scale);
   for (auto _ : state) {
-    ExpandFrameScaled(screen.View(), out.data(), pitch, scale);
+    const FrameView frame = screen.View();
+    ExpandFrameScaled(frame, ArgbColours(*frame.palette), out.data(), pitch, scale);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -1,7 +1,7 @@
-// What the services need of a platform: a display for the graphics screen,
-// the keys typed there, a way to sleep until something happens, and the beep.
-// One implementation per platform (headless, a desktop window, a web page);
-// MakeBackend in backend_factory.h picks one.
+// What the services need of a display: the graphics screen, the keys typed
+// there, a way to sleep until something happens, and the beep. One
+// implementation per kind of display (headless, a desktop window, a web
+// page); the platform (platform/platform.h) picks one.
 #pragma once
 
 #include <functional>
@@ -20,9 +20,9 @@ struct BackendLinks {
   std::function<void()> attention;
   // The user asked to end, for example by closing the window (any thread).
   std::function<void()> request_quit;
-  // The user asked to start or stop recording the screen, by F9 in the
-  // window (any thread).
-  std::function<void()> toggle_recording;
+  // A display key (IsDisplayKey) pressed in the backend's own keyboard:
+  // the platform's to handle, never the program's (any thread).
+  std::function<void(Key key)> display_key;
   FrameView frame{nullptr, nullptr};  // the live screen: what a present shows
   // The backend cannot go on (the display is gone): the program ends at
   // once as after a fatal error with this message, without waiting for a
@@ -30,11 +30,12 @@ struct BackendLinks {
   std::function<void(const std::string& message)> fail;
 };
 
-// F11 and F12 belong to the display, whatever the modifiers: F11 switches
-// fullscreen on or off, F12 saves a numbered screenshot in the current
-// folder. The program itself never sees them.
+// F9, F11 and F12 belong to the display, whatever the modifiers: F9 starts
+// or stops a numbered recording, F11 switches fullscreen on or off, F12
+// saves a numbered screenshot in the current folder. The program itself
+// never sees them.
 constexpr bool IsDisplayKey(Key key) {
-  return key == Key::kF11 || key == Key::kF12;
+  return key == Key::kF9 || key == Key::kF11 || key == Key::kF12;
 }
 
 class Backend {
@@ -68,30 +69,13 @@ class Backend {
   virtual void Wake() = 0;
   // A short tone where audio exists, nothing otherwise.
   virtual void Beep() = 0;
-  // A display key (IsDisplayKey) pressed in a key script; the backend does
-  // what its own press of the key does (any thread). Without keys of its
-  // own a backend does nothing.
+  // F11 or F12, pressed in the backend or in a key script: the backend
+  // switches fullscreen, or saves what it shows (any thread). A backend
+  // without the means does nothing.
   virtual void PressDisplayKey(Key key);
   // True if standard input or output is not a terminal (fatal errors then
   // do not wait for a key).
   virtual bool Redirected();
-};
-
-// The key sink of a key script: display keys go to the backend, as the
-// display's own presses of them do, the others on to the program.
-class ScriptKeySink : public KeySink {
- public:
-  ScriptKeySink(Backend& backend, KeySink& program) : backend_(backend), program_(program) {}
-  void OnKeyPress(const KeyPress& press) override {
-    if (IsDisplayKey(press.key))
-      backend_.PressDisplayKey(press.key);
-    else
-      program_.OnKeyPress(press);
-  }
-
- private:
-  Backend& backend_;
-  KeySink& program_;
 };
 
 }  // namespace spiral

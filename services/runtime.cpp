@@ -1,18 +1,17 @@
 #include "services/runtime.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 namespace spiral {
 
-Runtime::Runtime(Backend& backend, TickClock& clock, std::function<void()> toggle_recording)
-    : screen(backend),
-      keyboard(events, backend),
-      program(screen, keyboard, events, backend),
-      input(screen, keyboard, backend, program),
-      clock_(clock),
-      backend_(backend) {
+Runtime::Runtime(Platform& platform)
+    : screen(platform.backend()),
+      keyboard(events, platform.backend()),
+      program(screen, keyboard, events, platform.backend()),
+      input(screen, keyboard, platform.backend(), program),
+      clock_(platform.clock()),
+      backend_(platform.backend()) {
   Events::Hooks hooks;
   hooks.service_host = [this] { backend_.Service(); };
   hooks.hold_pause = [this] { keyboard.HoldWhilePaused(); };
@@ -25,10 +24,9 @@ Runtime::Runtime(Backend& backend, TickClock& clock, std::function<void()> toggl
   links.keys = &keyboard;
   links.attention = [this] { events.Raise(kActivityHost); };
   links.request_quit = [this] { RequestQuit(); };
-  links.toggle_recording = std::move(toggle_recording);
   links.fail = [this](const std::string& message) { RequestFailure(message); };
   links.frame = screen.View();
-  backend_.Bind(links);
+  platform.Bind(links);
   clock_.Start([this] { events.OnTick(); });
 }
 
@@ -45,26 +43,6 @@ void Runtime::EnterGraphicsMode() {
   if (!why.empty()) std::fprintf(stderr, "spiral: no display: %s\n", why.c_str());
   program.IllegalFunctionCall();
 }
-
-#if SPIRAL_NO_THREADS
-void Runtime::PollBackend() {
-  events.Raise(kActivityHost);
-  // Frames vary from nanoseconds (no points) to tens of microseconds: the
-  // count between polls doubles or halves until polls come about once a
-  // millisecond.
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  const int64_t elapsed = now - last_poll_ns_;
-  last_poll_ns_ = now;
-  if (elapsed < 500000 && frames_between_polls_ < (1u << 24)) {
-    frames_between_polls_ *= 2;
-  } else if (elapsed > 2000000 && frames_between_polls_ > 1) {
-    frames_between_polls_ /= 2;
-  }
-  frames_to_poll_ = frames_between_polls_;
-}
-#endif
 
 void Runtime::RequestQuit() {
   events.RequestQuit();

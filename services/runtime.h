@@ -1,12 +1,11 @@
-// The services the animation runs on, wired to one backend.
+// The services the animation runs on, wired to one platform.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/platform.h"
 #include "platform/timing/tick_clock.h"
 #include "services/events.h"
 #include "services/keyboard.h"
@@ -18,8 +17,8 @@ namespace spiral {
 
 class Runtime {
  public:
-  // toggle_recording, if given, is what F9 in the window calls (any thread).
-  Runtime(Backend& backend, TickClock& clock, std::function<void()> toggle_recording = nullptr);
+  // Binds the platform's backend to the services and starts its clock.
+  explicit Runtime(Platform& platform);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -35,18 +34,6 @@ class Runtime {
   void RequestFailure(const std::string& message);
   Backend& backend() { return backend_; }
 
-#if SPIRAL_NO_THREADS
-  // In a build without threads (a web page) no clock or window thread can
-  // raise the backend's attention while frames run, so the frame loop calls
-  // this after each frame, and about once a millisecond, counted in frames,
-  // it does: the next event check then calls the backend's Service, which
-  // runs the clock and the keys and lets the page have its turn.
-  void FrameDone() {
-    if (--frames_to_poll_ == 0) [[unlikely]]
-      PollBackend();
-  }
-#endif
-
   Screen screen;
   Events events;
   Keyboard keyboard;
@@ -54,12 +41,6 @@ class Runtime {
   LineInput input;
 
  private:
-#if SPIRAL_NO_THREADS
-  void PollBackend();
-  uint32_t frames_between_polls_ = 1;
-  uint32_t frames_to_poll_ = 1;
-  int64_t last_poll_ns_ = 0;
-#endif
   // Ends the program as asked: after a failure if one was reported.
   [[noreturn]] void EndAsRequested();
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/timing/thread_clock.h"
+#include "platform/timing/tick_clock.h"
 #include "tests/test_support.h"
 
 namespace spiral {
@@ -262,13 +262,13 @@ TEST_F(EventsTest, QuitRequestEndsAWaitForAKey) {
   }
 }
 
-TEST(ThreadClockTest, DeadlinesAreExactMultiplesOfTheTick) {
-  EXPECT_EQ(ThreadClock::TickDeadlineNs(0), 0);
-  EXPECT_EQ(ThreadClock::TickDeadlineNs(18), 988657220);  // 0.98866 s
-  EXPECT_EQ(ThreadClock::TickDeadlineNs(1193182), 65536LL * 1000000000);
+TEST(TickClock, DeadlinesAreExactMultiplesOfTheTick) {
+  EXPECT_EQ(TickDeadlineNs(0), 0);
+  EXPECT_EQ(TickDeadlineNs(18), 988657220);  // 0.98866 s
+  EXPECT_EQ(TickDeadlineNs(1193182), 65536LL * 1000000000);
   // A day of ticks stays on the exact schedule.
   const int64_t day_ticks = 1573040;
-  EXPECT_EQ(ThreadClock::TickDeadlineNs(day_ticks),
+  EXPECT_EQ(TickDeadlineNs(day_ticks),
             static_cast<int64_t>(static_cast<__int128>(day_ticks) * 65536000000000 / 1193182));
 }
 

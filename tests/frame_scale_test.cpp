@@ -1,5 +1,6 @@
-// The scaled expansion of a frame for the window, at every code level the
-// machine runs, against the plain per-pixel lookup.
+// A frame in colours: the colour tables of a window and a page, and the
+// scaled expansion through them at every code level the machine runs,
+// against the plain per-pixel lookup.
 #include "platform/frame/frame_scale.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,44 @@
 #include <random>
 #include <vector>
 
-#include "platform/frame/frame_convert.h"
+#include "platform/frame/colours.h"
 
 namespace spiral {
 namespace {
+
+// 6-bit levels and the 8-bit intensities they show as: 255 * v / 63
+// rounded to nearest, worked out by hand.
+struct Level {
+  uint8_t six, eight;
+};
+constexpr Level kLevels[] = {{0, 0},    {1, 4},    {2, 8},    {10, 40},  {21, 85},
+                             {31, 125}, {32, 130}, {42, 170}, {62, 251}, {63, 255}};
+
+TEST(Colours, SixBitLevelsExpandToRoundedEightBit) {
+  for (const Level& l : kLevels) EXPECT_EQ(Expand6(l.six), l.eight) << int{l.six};
+}
+
+// A window takes ARGB values (blue, green, red, alpha in memory), a canvas
+// red, green, blue and alpha bytes; the one expander writes either.
+TEST(Colours, WindowAndCanvasPixelsInTheirOwnLayout) {
+  Palette palette{};
+  palette[3] = Rgb6{63, 21, 0};
+  palette[9] = Rgb6{1, 32, 62};
+  EXPECT_EQ(ArgbColours(palette)[3], 0xFFFF5500u);
+  EXPECT_EQ(ArgbColours(palette)[9], 0xFF0482FBu);
+  std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight, 3);
+  pixels[1] = 9;
+  std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth) * 4 * kScreenHeight);
+  ExpandFrameScaled(FrameView{pixels.data(), &palette}, RgbaColours(palette), out.data(),
+                    kScreenWidth * 4, 1);
+  const uint8_t want[] = {255, 85, 0, 255, 4, 130, 251, 255, 255, 85, 0, 255};
+  for (size_t i = 0; i < sizeof want; ++i) EXPECT_EQ(out[i], want[i]) << i;
+  EXPECT_EQ(out[out.size() - 4], 255);
+  ExpandFrameScaled(FrameView{pixels.data(), &palette}, ArgbColours(palette), out.data(),
+                    kScreenWidth * 4, 1);
+  const uint8_t want_argb[] = {0, 85, 255, 255, 251, 130, 4, 255};
+  for (size_t i = 0; i < sizeof want_argb; ++i) EXPECT_EQ(out[i], want_argb[i]) << i;
+}
 
 TEST(FrameScale, EveryLevelAndScaleGivesThePlainBlocks) {
   std::mt19937 gen(11);
@@ -40,7 +75,7 @@ TEST(FrameScale, EveryLevelAndScaleGivesThePlainBlocks) {
         std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * height + 64, 0xAB);
         uint8_t* out =
             buffer.data() + (32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) + misaligned;
-        ExpandFrameScaledAt(level, frame, out, pitch, scale);
+        ExpandFrameScaledAt(level, frame, colours, out, pitch, scale);
         for (int y = 0; y < height; ++y) {
           for (int x = 0; x < width; ++x) {
             uint32_t got;
@@ -120,9 +155,11 @@ TEST(FrameScale, ChangesExpandedOverTheOldPictureGiveTheNewOne) {
         };
         uint8_t* want = aligned(want_buffer);
         uint8_t* got = aligned(got_buffer);
-        ExpandFrameScaledAt(level, new_frame, want, pitch, scale);
-        ExpandFrameScaledAt(level, old_frame, got, pitch, scale);
-        ExpandFrameScaledAt(level, new_frame, got, pitch, scale, &changes);
+        const ColourTable old_colours = ArgbColours(old_palette);
+        const ColourTable new_colours = ArgbColours(new_palette);
+        ExpandFrameScaledAt(level, new_frame, new_colours, want, pitch, scale);
+        ExpandFrameScaledAt(level, old_frame, old_colours, got, pitch, scale);
+        ExpandFrameScaledAt(level, new_frame, new_colours, got, pitch, scale, &changes);
         ASSERT_EQ(0, std::memcmp(got, want, size));
       }
       // Every level finds the same spans.
@@ -164,7 +201,8 @@ TEST(FrameScale, ScalesOutsideTheRangeWriteNothing) {
   Palette palette{};
   std::vector<uint8_t> out(64, 0xAB);
   for (int scale : {0, -1, kMaxFrameScale + 1}) {
-    ExpandFrameScaled(FrameView{pixels.data(), &palette}, out.data(), 0, scale);
+    ExpandFrameScaled(FrameView{pixels.data(), &palette}, ArgbColours(palette), out.data(), 0,
+                      scale);
     EXPECT_EQ(out[0], 0xAB) << scale;
   }
 }

@@ -114,10 +114,11 @@ TEST(ProgramEnd, AskedToEndWhileTheDisplayOpensEndsNormally) {
   }
 }
 
-TEST(ScriptKeys, DisplayKeysGoToTheBackendAndTheRestToTheProgram) {
+TEST(ScriptKeys, DisplayKeysGoToThePlatformAndTheRestToTheProgram) {
   Rig rig;
-  ScriptKeySink sink(rig.backend, rig.rt.keyboard);
+  ScriptKeySink sink(rig.platform, rig.rt.keyboard);
   const KeyPress keys[] = {testing::Special(Key::kF11),
+                           testing::Special(Key::kF9, kModShift),
                            testing::Special(Key::kF12, kModShift),
                            testing::Special(Key::kF12, kModCtrl | kModAlt),
                            testing::Special(Key::kF10),
@@ -125,7 +126,8 @@ TEST(ScriptKeys, DisplayKeysGoToTheBackendAndTheRestToTheProgram) {
                            Char('a'),
                            testing::Special(Key::kEnter)};
   for (const KeyPress& k : keys) sink.OnKeyPress(k);
-  EXPECT_EQ(rig.backend.display_keys, (std::vector<Key>{Key::kF11, Key::kF12, Key::kF12}));
+  EXPECT_EQ(rig.platform.display_keys,
+            (std::vector<Key>{Key::kF11, Key::kF9, Key::kF12, Key::kF12}));
   std::vector<Key> program;
   KeyPress k;
   while (rig.rt.keyboard.Take(&k)) program.push_back(k.key);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/frame/frame.h"
@@ -316,6 +317,83 @@ TEST(Record, EndsWithAWholeGifByEveryPath) {
     EXPECT_NE(run.err.find("nothing recorded into " + gif), std::string::npos) << run.err;
     EXPECT_EQ(FileSize(gif), -1);
   }
+}
+
+// What a frame shows, as one number: its attributes and colours.
+uint64_t FrameHash(const ShownFrame& frame) {
+  uint64_t h = 1469598103934665603u;
+  const auto mix = [&h](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211u;
+  };
+  mix(frame.index.data(), frame.index.size());
+  mix(frame.colour.front().data(), frame.colour.size() * 3);
+  return h;
+}
+
+// {F9} in a key script records headless as the window's F9 does: a numbered
+// GIF in the current folder, of the frames between the two presses, each
+// the screen of its frame number.
+TEST(Record, F9InAKeyScriptRecordsTheFramesBetweenThePresses) {
+  char dir_template[] = "/tmp/spiral-f9-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  // At 100 frames a second the presses come around frames 50 and 100.
+  const RunResult run =
+      testing::RunSpiralWith({"--headless", "--fps", "100", "--keys",
+                              "400{Enter}{wait 500}{F9}{wait 500}{F9}{wait 200}{F10}"},
+                             [&dir] {
+                               if (chdir(dir.c_str()) != 0) _exit(99);
+                             });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string gif = dir + "/spiral-0001.gif";
+  EXPECT_NE(run.err.find("recording spiral-0001.gif (F9 stops)"), std::string::npos) << run.err;
+  long long said = -1;
+  const size_t at = run.err.find("recorded ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  ASSERT_EQ(std::sscanf(run.err.c_str() + at, "recorded %lld frames into spiral-0001.gif", &said),
+            1)
+      << run.err;
+
+  std::vector<uint64_t> recorded;
+  std::string error;
+  const int frames = DecodeGif(
+      gif, [&](int, const ShownFrame& frame) { recorded.push_back(FrameHash(frame)); }, &error);
+  ASSERT_EQ(frames, said) << error;
+  ASSERT_GT(frames, 10);
+  EXPECT_EQ(FileSize(dir + "/spiral-0002.gif"), -1);
+
+  // Every frame from the first on, recorded in one run, tells which frame
+  // numbers the presses fell on.
+  const std::string all = TempPath(".gif");
+  const RunResult whole = RunSpiral({"--headless", "--fps", "1000000", "--keys", "400{Enter}",
+                                     "--frames", "300", "--record", all});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  std::vector<uint64_t> every;
+  DecodeGif(
+      all, [&](int, const ShownFrame& frame) { every.push_back(FrameHash(frame)); }, &error);
+  std::remove(all.c_str());
+  size_t first = 0;
+  while (first < every.size() && every[first] != recorded[0]) ++first;
+  ASSERT_LT(first + recorded.size(), every.size())
+      << "the recording's first frame is no frame 1-300";
+  for (size_t k = 0; k < recorded.size(); ++k)
+    EXPECT_EQ(recorded[k], every[first + k]) << "recorded frame " << k + 1;
+
+  // The first and the last are the screenshots of their frame numbers.
+  const std::pair<int, int64_t> ends[] = {{1, static_cast<int64_t>(first) + 1},
+                                          {frames, static_cast<int64_t>(first) + frames}};
+  DecodeGif(
+      gif,
+      [&](int k, const ShownFrame& frame) {
+        for (const auto& [index, number] : ends) {
+          if (k != index) continue;
+          SCOPED_TRACE("frame " + std::to_string(number));
+          ExpectShows(frame, Screenshot("400{Enter}", number), false);
+        }
+      },
+      &error);
+  std::remove(gif.c_str());
+  rmdir(dir.c_str());
 }
 
 // The recorder on its own, with frames made by hand: what a palette change

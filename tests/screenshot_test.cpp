@@ -239,13 +239,13 @@ class ScreenshotNameTest : public ::testing::Test {
 };
 
 TEST_F(ScreenshotNameTest, TakesTheFirstFreeNumber) {
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0001.png");
+  EXPECT_EQ(NextNumberedName(dir_, "png"), dir_ + "/spiral-0001.png");
   Touch("spiral-0001.png");
   Touch("spiral-0003.png");
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0002.png");
+  EXPECT_EQ(NextNumberedName(dir_, "png"), dir_ + "/spiral-0002.png");
   // A dangling link is a name taken too: writing there would follow it.
   ASSERT_EQ(symlink("nowhere", (dir_ + "/spiral-0002.png").c_str()), 0);
-  EXPECT_EQ(NextScreenshotName(dir_), dir_ + "/spiral-0004.png");
+  EXPECT_EQ(NextNumberedName(dir_, "png"), dir_ + "/spiral-0004.png");
 }
 
 }  // namespace

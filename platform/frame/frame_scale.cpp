@@ -2,11 +2,11 @@
 
 namespace spiral {
 
-#define SPIRAL_DECLARE_LEVEL(L)                                                  \
-  template <>                                                                    \
-  void ExpandFrameScaledAtLevel<CodeLevel::L>(const FrameView&, void*, int, int, \
-                                              const FrameChanges*);              \
-  template <>                                                                    \
+#define SPIRAL_DECLARE_LEVEL(L)                                                                 \
+  template <>                                                                                   \
+  void ExpandFrameScaledAtLevel<CodeLevel::L>(const FrameView&, const ColourTable&, void*, int, \
+                                              int, const FrameChanges*);                        \
+  template <>                                                                                   \
   void FindFrameChangesAtLevel<CodeLevel::L>(const FrameView&, const FrameView&, FrameChanges*);
 SPIRAL_DECLARE_LEVEL(kBaseline)
 #ifdef SPIRAL_CODE_LEVELS
@@ -18,7 +18,7 @@ SPIRAL_DECLARE_LEVEL(kV3)
 namespace {
 
 struct LevelCode {
-  void (*expand)(const FrameView&, void*, int, int, const FrameChanges*);
+  void (*expand)(const FrameView&, const ColourTable&, void*, int, int, const FrameChanges*);
   void (*find_changes)(const FrameView&, const FrameView&, FrameChanges*);
 };
 
@@ -46,18 +46,18 @@ const LevelCode& Best() {
 
 }  // namespace
 
-void ExpandFrameScaled(const FrameView& frame, void* dst, int pitch_bytes, int scale,
-                       const FrameChanges* changes) {
-  Best().expand(frame, dst, pitch_bytes, scale, changes);
+void ExpandFrameScaled(const FrameView& frame, const ColourTable& colours, void* dst,
+                       int pitch_bytes, int scale, const FrameChanges* changes) {
+  Best().expand(frame, colours, dst, pitch_bytes, scale, changes);
 }
 
 void FindFrameChanges(const FrameView& now, const FrameView& before, FrameChanges* changes) {
   Best().find_changes(now, before, changes);
 }
 
-void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, void* dst, int pitch_bytes,
-                         int scale, const FrameChanges* changes) {
-  CodeFor(level).expand(frame, dst, pitch_bytes, scale, changes);
+void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, const ColourTable& colours,
+                         void* dst, int pitch_bytes, int scale, const FrameChanges* changes) {
+  CodeFor(level).expand(frame, colours, dst, pitch_bytes, scale, changes);
 }
 
 void FindFrameChangesAt(CodeLevel level, const FrameView& now, const FrameView& before,

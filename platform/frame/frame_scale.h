@@ -1,11 +1,13 @@
-// A frame as 32-bit ARGB pixels at a whole-number scale, for a streaming
-// texture the size of the window's picture: each attribute through its
-// palette entry and each pixel as a scale x scale block, in one pass, so
-// that nothing downstream scales. Vectorised where the CPU allows, at the
+// A frame as 32-bit pixels at a whole-number scale, for a window's surface
+// or texture or a page's canvas: each attribute through a colour table
+// (platform/frame/colours.h) and each pixel as a scale x scale block, in one
+// pass, so that nothing downstream scales; and where two frames differ, so
+// that only that is written again. Vectorised where the CPU allows, at the
 // code level picked at start-up (platform/cpu/code_level.h).
 #pragma once
 
 #include "platform/cpu/code_level.h"
+#include "platform/frame/colours.h"
 #include "platform/frame/frame.h"
 
 namespace spiral {
@@ -31,28 +33,30 @@ struct FrameChanges {
   bool None() const { return top >= bottom; }
 };
 
-// Writes the frame's 640 * scale x 480 * scale pixels as ARGB rows
-// pitch_bytes apart; scale is 1 to kMaxFrameScale (others write nothing).
-// With `changes`, only its set blocks are written, and the rest of dst is
-// left as it was.
-void ExpandFrameScaled(const FrameView& frame, void* dst, int pitch_bytes, int scale,
-                       const FrameChanges* changes = nullptr);
+// Writes the frame's 640 * scale x 480 * scale pixels, each the value
+// `colours` gives its attribute, in rows pitch_bytes apart; scale is 1 to
+// kMaxFrameScale (others write nothing). With `changes`, only its set blocks
+// are written, and the rest of dst is left as it was.
+void ExpandFrameScaled(const FrameView& frame, const ColourTable& colours, void* dst,
+                       int pitch_bytes, int scale, const FrameChanges* changes = nullptr);
 
 // Finds where `now` shows other colours than `before`: a pixel whose
-// attribute changed, or whose attribute's palette entry did.
+// attribute changed, or whose attribute's palette entry did. (The window
+// and the GIF recorder both keep what changed by it.)
 void FindFrameChanges(const FrameView& now, const FrameView& before, FrameChanges* changes);
 
 // The same at one code level (the level must be runnable), for tests and
 // benchmarks.
-void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, void* dst, int pitch_bytes,
-                         int scale, const FrameChanges* changes = nullptr);
+void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, const ColourTable& colours,
+                         void* dst, int pitch_bytes, int scale,
+                         const FrameChanges* changes = nullptr);
 void FindFrameChangesAt(CodeLevel level, const FrameView& now, const FrameView& before,
                         FrameChanges* changes);
 
 // One level's copies (platform/frame/frame_scale_level.cpp).
 template <CodeLevel L>
-void ExpandFrameScaledAtLevel(const FrameView& frame, void* dst, int pitch_bytes, int scale,
-                              const FrameChanges* changes);
+void ExpandFrameScaledAtLevel(const FrameView& frame, const ColourTable& colours, void* dst,
+                              int pitch_bytes, int scale, const FrameChanges* changes);
 template <CodeLevel L>
 void FindFrameChangesAtLevel(const FrameView& now, const FrameView& before, FrameChanges* changes);
 

@@ -1,7 +1,7 @@
 // ExpandFrameScaled for one code level: this file is compiled once per
 // level, with its -march and SPIRAL_CODE_LEVEL naming it. With SSSE3 (v2)
 // the palette lookup is a byte shuffle of 16 pixels at a time, one shuffle
-// per colour channel; with AVX2 (v3) of 32. Each row of the frame is turned
+// per byte of the colours; with AVX2 (v3) of 32. Each row of the frame is turned
 // into colours once, widened by the scale while it is stored, and the
 // scale - 1 rows below are copies of it. Frames are compared for their
 // changes 32 attributes at a time, by the same shuffles, and the changes
@@ -25,24 +25,15 @@
 namespace spiral {
 namespace {
 
-// The ARGB colour of each attribute, opaque (as ArgbColours).
-void Colours(const Palette& palette, uint32_t (&argb)[kPaletteSize]) {
-  for (int i = 0; i < kPaletteSize; ++i) {
-    const Rgb6& c = palette[i];
-    argb[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
-              uint32_t{Expand6(c.b)};
-  }
-}
-
 // Columns [begin, end) of a row of attributes to colours.
-void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32_t* out, int begin,
-                int end) {
+void RowColours(const uint8_t* src, const ColourTable& colours, uint32_t* out, int begin, int end) {
   int x = begin;
 #if defined(__SSSE3__)
-  // One 16-byte table per channel: byte i of `blue` is the blue of colour i.
+  // One 16-byte table per byte of the colours: byte i of planes[c] is byte c
+  // of colour i (of an ARGB colour, 0 is blue and 3 alpha).
   alignas(16) uint8_t planes[4][16];
   for (int i = 0; i < kPaletteSize; ++i)
-    for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<uint8_t>(argb[i] >> (8 * c));
+    for (int c = 0; c < 4; ++c) planes[c][i] = static_cast<uint8_t>(colours[i] >> (8 * c));
   const __m128i low_nibbles = _mm_set1_epi8(0x0F);
 #if defined(__AVX2__)
   const __m256i b32 =
@@ -91,7 +82,7 @@ void RowColours(const uint8_t* src, const uint32_t (&argb)[kPaletteSize], uint32
     _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
   }
 #endif
-  for (; x < end; ++x) out[x] = argb[src[x] & 0x0F];
+  for (; x < end; ++x) out[x] = colours[src[x] & 0x0F];
 }
 
 // Columns [begin, end) of a row of colours widened by the scale.
@@ -189,11 +180,9 @@ void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, i
 }
 #endif
 
-void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
-            const FrameChanges* changes) {
+void Expand(const FrameView& frame, const ColourTable& colours, void* dst, int pitch_bytes,
+            int scale, const FrameChanges* changes) {
   if (scale < 1 || scale > kMaxFrameScale) return;
-  uint32_t argb[kPaletteSize];
-  Colours(*frame.palette, argb);
   alignas(32) uint32_t row[kScreenWidth];
   const ptrdiff_t pitch = pitch_bytes;
   uint8_t* out = static_cast<uint8_t*>(dst);
@@ -213,7 +202,7 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
         left_to_do &= left_to_do + (left_to_do & (0 - left_to_do));  // the run cleared
         const int begin = changes ? (word * 64 + first) * kChangeBlock : 0;
         const int end = changes ? (word * 64 + first + count) * kChangeBlock : kScreenWidth;
-        RowColours(src, argb, row, begin, end);
+        RowColours(src, colours, row, begin, end);
 #if defined(__AVX2__)
         // Only whole 64-byte lines are streamed: a part of one would be
         // written to memory on its own, slower than a plain store.
@@ -294,13 +283,12 @@ class ChunkCompare {
 };
 
 void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* changes) {
-  uint32_t now_argb[kPaletteSize], before_argb[kPaletteSize];
-  Colours(*now.palette, now_argb);
-  Colours(*before.palette, before_argb);
+  // Every palette entry shows as a colour of its own, so an attribute shows
+  // another colour exactly where its entry changed.
   alignas(16) uint8_t recoloured[kPaletteSize];
   bool any = false;
   for (int i = 0; i < kPaletteSize; ++i) {
-    recoloured[i] = now_argb[i] != before_argb[i] ? 0xFF : 0;
+    recoloured[i] = (*now.palette)[i] == (*before.palette)[i] ? 0 : 0xFF;
     any |= recoloured[i] != 0;
   }
   const ChunkCompare compare(recoloured, any);
@@ -344,8 +332,9 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
 
 template <>
 [[gnu::flatten]] void ExpandFrameScaledAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(
-    const FrameView& frame, void* dst, int pitch_bytes, int scale, const FrameChanges* changes) {
-  Expand(frame, dst, pitch_bytes, scale, changes);
+    const FrameView& frame, const ColourTable& colours, void* dst, int pitch_bytes, int scale,
+    const FrameChanges* changes) {
+  Expand(frame, colours, dst, pitch_bytes, scale, changes);
 }
 
 template <>

@@ -21,8 +21,8 @@ constexpr uint8_t kUnchanged = kPaletteSize;
 constexpr int kSourceColourBits = 6;
 
 // The palette as a GIF colour table. giflib copies the table it is given.
-struct ColourTable {
-  explicit ColourTable(const Palette& palette) {
+struct GifColourTable {
+  explicit GifColourTable(const Palette& palette) {
     for (int i = 0; i < kPaletteSize; ++i)
       colours[i] =
           GifColorType{Expand6(palette[i].r), Expand6(palette[i].g), Expand6(palette[i].b)};
@@ -43,10 +43,7 @@ class FrameChange {
   FrameChange(const uint8_t* now, const Palette& palette, const uint8_t* before,
               const Palette& palette_before)
       : now_(now), before_(before) {
-    for (int i = 0; i < kPaletteSize; ++i) {
-      recoloured_[i] = !(palette[i] == palette_before[i]);
-      any_recoloured_ |= recoloured_[i];
-    }
+    for (int i = 0; i < kPaletteSize; ++i) recoloured_[i] = !(palette[i] == palette_before[i]);
   }
 
   bool Changed(int offset) const {
@@ -58,34 +55,42 @@ class FrameChange {
   };
 
   // The smallest rectangle holding every changed pixel; 1 x 1 at the top
-  // left if none changed, since an unchanged frame is still a frame.
-  Rect Bounds() const {
-    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const int row = y * kScreenWidth;
-      if (!any_recoloured_ && std::memcmp(now_ + row, before_ + row, kScreenWidth) == 0) continue;
+  // left if none changed, since an unchanged frame is still a frame. The
+  // change finder gives the rows and the blocks of columns that changed;
+  // a GIF's rectangle is kept to the exact pixels (it costs bytes in every
+  // frame), so its sides are found within the outermost blocks of each row.
+  Rect Bounds(const FrameChanges& changes) const {
+    if (changes.None()) return Rect{0, 0, 1, 1};
+    int left = kScreenWidth, right = -1;
+    for (int y = changes.top; y < changes.bottom; ++y) {
       int first = -1, last = -1;
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (Changed(row + x)) {
-          if (first < 0) first = x;
-          last = x;
-        }
+      for (int k = 0; k < kChangeBlocks; ++k) {
+        if (!changes.Set(y, k)) continue;
+        if (first < 0) first = k;
+        last = k;
       }
       if (first < 0) continue;
-      if (top > y) top = y;
-      bottom = y;
-      if (left > first) left = first;
-      if (right < last) right = last;
+      const int row = y * kScreenWidth;
+      for (int x = first * kChangeBlock; x < left && x < (first + 1) * kChangeBlock; ++x) {
+        if (Changed(row + x)) {
+          left = x;
+          break;
+        }
+      }
+      for (int x = (last + 1) * kChangeBlock - 1; x > right && x >= last * kChangeBlock; --x) {
+        if (Changed(row + x)) {
+          right = x;
+          break;
+        }
+      }
     }
-    if (bottom < 0) return Rect{0, 0, 1, 1};
-    return Rect{left, top, right - left + 1, bottom - top + 1};
+    return Rect{left, changes.top, right - left + 1, changes.bottom - changes.top};
   }
 
  private:
   const uint8_t* now_;
   const uint8_t* before_;
   bool recoloured_[kPaletteSize] = {};
-  bool any_recoloured_ = false;
 };
 
 }  // namespace
@@ -153,7 +158,7 @@ bool GifRecorder::Flush() {
 
 bool GifRecorder::WriteHeader(const Palette& palette) {
   global_ = palette;
-  ColourTable table(palette);
+  GifColourTable table(palette);
   if (EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, kSourceColourBits, 0, &table.map) ==
       GIF_ERROR) {
     gif_error_ = gif_->Error;
@@ -179,8 +184,9 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
   const Palette& palette = *frame.palette;
   const bool first = frames_ == 0;
   const FrameChange change(frame.pixels, palette, previous_.data(), previous_palette_);
+  if (!first) FindFrameChanges(frame, FrameView{previous_.data(), &previous_palette_}, &changes_);
   const FrameChange::Rect rect =
-      first ? FrameChange::Rect{0, 0, kScreenWidth, kScreenHeight} : change.Bounds();
+      first ? FrameChange::Rect{0, 0, kScreenWidth, kScreenHeight} : change.Bounds(changes_);
 
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the rest of the canvas stays
@@ -195,7 +201,7 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
     return false;
   }
 
-  ColourTable local(palette);
+  GifColourTable local(palette);
   const bool own_table = !(palette == global_);
   if (!own_table && gif_->Image.ColorMap) {
     // giflib would drop its copy of the last local table without freeing it.

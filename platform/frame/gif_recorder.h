@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/frame/frame.h"
+#include "platform/frame/frame_scale.h"
 
 struct GifFileType;
 
@@ -88,6 +89,7 @@ class GifRecorder {
   // The frame before, to find what changed.
   std::vector<uint8_t> previous_;
   Palette previous_palette_{};
+  FrameChanges changes_;       // between the frame and the one before
   std::vector<uint8_t> line_;  // giflib masks the line it is given in place
 };
 

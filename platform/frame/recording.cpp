@@ -5,8 +5,7 @@
 
 namespace spiral {
 
-Recording::Recording(double fps, std::function<std::string()> next_name)
-    : fps_(fps), next_name_(std::move(next_name)) {}
+Recording::Recording(std::function<std::string()> next_name) : next_name_(std::move(next_name)) {}
 
 bool Recording::Open(const std::string& path, std::string* error) {
   started_by_key_ = false;

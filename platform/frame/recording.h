@@ -1,6 +1,6 @@
 // The animation recorded as an animated GIF: every frame, as it stands when
 // its point steps are done, from --record's first frame to the program's
-// end, or between two presses of F9 in the window.
+// end, or between two presses of F9.
 #pragma once
 
 #include <atomic>
@@ -17,9 +17,11 @@ class Recording {
   // The frame rate a recording runs at when --fps does not say.
   static constexpr double kDefaultFps = 30;
 
-  // fps: --fps, 0 if not given. next_name gives the file of an F9
-  // recording (empty if none is free).
-  Recording(double fps, std::function<std::string()> next_name);
+  // next_name gives the file of an F9 recording (empty if none is free).
+  explicit Recording(std::function<std::string()> next_name);
+
+  // --fps, 0 if not given: the rate recordings run at.
+  void SetFps(double fps) { fps_ = fps; }
 
   // --record FILE: creates the file now, so that a path that cannot be
   // written is found before anything starts.
@@ -45,7 +47,7 @@ class Recording {
   // Ends the file; says where it went if announce.
   void Stop(bool announce);
 
-  double fps_;
+  double fps_ = 0;
   std::function<std::string()> next_name_;
   std::atomic<bool> toggle_{false};
   GifRecorder recorder_;

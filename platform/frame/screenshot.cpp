@@ -213,4 +213,13 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
   return {};
 }
 
+void SaveNumberedScreenshot(const FrameView& frame) {
+  const std::string path = NextNumberedName("", "png");
+  std::string error;
+  if (path.empty())
+    std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
+  else if (!WriteScreenshot(path, frame, &error))
+    std::fprintf(stderr, "spiral: %s\n", error.c_str());
+}
+
 }  // namespace spiral

@@ -17,9 +17,8 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
 // exist yet (dir empty: the current folder); empty if all 9999 are taken.
 std::string NextNumberedName(const std::string& dir, const std::string& extension);
 
-// The name of the next F12 screenshot in dir: NextNumberedName(dir, "png").
-inline std::string NextScreenshotName(const std::string& dir) {
-  return NextNumberedName(dir, "png");
-}
+// F12: saves the frame as the next numbered screenshot in the current
+// folder (spiral-0001.png, ...). What goes wrong is said on standard error.
+void SaveNumberedScreenshot(const FrameView& frame);
 
 }  // namespace spiral

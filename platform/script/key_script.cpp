@@ -1,7 +1,6 @@
 #include "platform/script/key_script.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -217,68 +216,5 @@ std::optional<std::string> FormatKeyScript(const std::vector<ScriptStep>& steps)
   }
   return out;
 }
-
-#if SPIRAL_NO_THREADS
-
-KeyScriptPlayer::~KeyScriptPlayer() {
-  RemovePump(this);
-}
-
-void KeyScriptPlayer::Start() {
-  if (started_) return;
-  started_ = true;
-  due_ns_ = PumpNowNs();
-  AddPump(this);
-  RunPump(due_ns_);
-}
-
-int64_t KeyScriptPlayer::RunPump(int64_t now_ns) {
-  constexpr int64_t kMs = 1000000;
-  while (next_ < steps_.size()) {
-    const ScriptStep& step = steps_[next_];
-    const int64_t due = due_ns_ + (step.wait_ms > 0 ? step.wait_ms : 1) * kMs;
-    if (due > now_ns) return due;
-    due_ns_ = due;
-    ++next_;
-    if (step.wait_ms == 0) sink_.OnKeyPress(step.press);
-  }
-  RemovePump(this);
-  if (on_done_) std::exchange(on_done_, nullptr)();  // once
-  return kNever;
-}
-
-#else
-
-KeyScriptPlayer::~KeyScriptPlayer() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  cv_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
-
-void KeyScriptPlayer::Start() {
-  if (thread_.joinable()) return;
-  thread_ = std::thread([this] { Run(); });
-}
-
-void KeyScriptPlayer::Run() {
-  using Clock = std::chrono::steady_clock;
-  auto due = Clock::now();
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (const ScriptStep& step : steps_) {
-    due += std::chrono::milliseconds(step.wait_ms > 0 ? step.wait_ms : 1);
-    if (cv_.wait_until(lock, due, [this] { return stop_; })) return;
-    if (step.wait_ms > 0) continue;
-    lock.unlock();
-    sink_.OnKeyPress(step.press);
-    lock.lock();
-  }
-  lock.unlock();
-  if (on_done_) on_done_();
-}
-
-#endif
 
 }  // namespace spiral

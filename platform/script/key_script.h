@@ -4,19 +4,12 @@
 // Ctrl+ and Alt+ prefixes; {wait MS} pauses the typing; {{ types a brace.
 #pragma once
 
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/keys.h"
-#if SPIRAL_NO_THREADS
-#include "platform/timing/pumps.h"
-#endif
 
 namespace spiral {
 
@@ -41,41 +34,5 @@ KeyPress CharPress(char c);
 KeyPress ModifiedCharPress(char c, uint8_t mods);
 // The press of a key that types no character (Enter, F10, Pause, ...).
 KeyPress SpecialPress(Key key, uint8_t mods = kModNone);
-
-// Types a script into a key sink, one key a millisecond, once Start is
-// called: from a thread of its own, or from the pumps in a build without
-// threads.
-class KeyScriptPlayer
-#if SPIRAL_NO_THREADS
-    : public Pump
-#endif
-{
- public:
-  KeyScriptPlayer(std::vector<ScriptStep> steps, KeySink& sink, std::function<void()> on_done)
-      : steps_(std::move(steps)), sink_(sink), on_done_(std::move(on_done)) {}
-  ~KeyScriptPlayer();
-  void Start();  // from the first wait for a key; later calls do nothing
-
- private:
-  std::vector<ScriptStep> steps_;
-  KeySink& sink_;
-  std::function<void()> on_done_;
-#if SPIRAL_NO_THREADS
- public:
-  int64_t RunPump(int64_t now_ns) override;
-
- private:
-  bool started_ = false;
-  size_t next_ = 0;     // the next step to play
-  int64_t due_ns_ = 0;  // when it is due
-#else
-  void Run();
-
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-#endif
-};
 
 }  // namespace spiral

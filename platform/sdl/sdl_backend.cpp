@@ -25,7 +25,7 @@
 
 #include "platform/frame/frame_scale.h"
 #include "platform/frame/screenshot.h"
-#include "platform/native/process_exit.h"
+#include "platform/native/process.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_connection.h"
@@ -337,7 +337,7 @@ struct SdlBackend::Impl {
   void ShutDown();
   void DisplayKey(Key key, bool* redraw);
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
-  void HandleKey(const SDL_KeyboardEvent& key, bool* redraw);
+  void HandleKey(const SDL_KeyboardEvent& key);
   void TakeFrame();
   void Render();
   bool RenderToSurface();
@@ -981,7 +981,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
           return;
       }
     case SDL_KEYDOWN:
-      HandleKey(event.key, redraw);
+      HandleKey(event.key);
       return;
     default:
       if (event.type != event_type.load()) return;
@@ -1009,22 +1009,15 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
   }
 }
 
-void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, bool* redraw) {
-  // F9 (recording) belongs to the window, whatever the modifiers, as F11
-  // and F12 do below; the program never sees them.
-  if (key.keysym.sym == SDLK_F9) {
-    if (!key.repeat) {
-      std::lock_guard<std::mutex> lock(links_mutex);
-      if (links.toggle_recording) links.toggle_recording();
-    }
-    return;
-  }
+void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key) {
   const KeyPress press = TranslateSdlKey(key.keysym.sym, key.keysym.mod, key.repeat != 0);
+  std::lock_guard<std::mutex> lock(links_mutex);
+  // F9, F11 and F12 belong to the platform, whatever the modifiers; the
+  // program never sees them.
   if (IsDisplayKey(press.key)) {
-    if (!press.repeat) DisplayKey(press.key, redraw);
+    if (!press.repeat && links.display_key) links.display_key(press.key);
     return;
   }
-  std::lock_guard<std::mutex> lock(links_mutex);
   if (links.keys) links.keys->OnKeyPress(press);
 }
 
@@ -1086,7 +1079,7 @@ bool SdlBackend::Impl::ExpandIntoSurface(const FrameView& frame, const SDL_Rect&
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   auto* at = static_cast<uint8_t*>(surface->pixels) +
              static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-  ExpandFrameScaled(frame, at, surface->pitch, fit, only);
+  ExpandFrameScaled(frame, ArgbColours(*frame.palette), at, surface->pitch, fit, only);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return true;
 }
@@ -1133,7 +1126,7 @@ bool SdlBackend::Impl::RenderToSurface() {
           if (!ExpandIntoSurface(frame, dst, fit, nullptr)) return false;
         } else {
           small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-          ExpandFrameScaled(frame, small.data(), kScreenWidth * 4, 1);
+          ExpandFrameScaled(frame, ArgbColours(*frame.palette), small.data(), kScreenWidth * 4, 1);
           SDL_Surface* from =
               SDL_CreateRGBSurfaceWithFormatFrom(small.data(), kScreenWidth, kScreenHeight, 32,
                                                  kScreenWidth * 4, surface->format->format);
@@ -1182,8 +1175,8 @@ void SdlBackend::Impl::Render() {
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture.get(), nullptr, &locked, &pitch) == 0) {
-      ExpandFrameScaled(FrameView{shown->pixels.data(), &shown->palette}, locked, pitch,
-                        texture_scale);
+      ExpandFrameScaled(FrameView{shown->pixels.data(), &shown->palette},
+                        ArgbColours(shown->palette), locked, pitch, texture_scale);
       SDL_UnlockTexture(texture.get());
       texture_fresh = true;
     }
@@ -1201,15 +1194,7 @@ void SdlBackend::Impl::Render() {
 
 void SdlBackend::Impl::SaveScreenshot() {
   // What the window shows is what is saved.
-  if (!shown_valid) return;
-  const std::string path = NextScreenshotName("");
-  if (path.empty()) {
-    std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
-    return;
-  }
-  std::string error;
-  if (!WriteScreenshot(path, FrameView{shown->pixels.data(), &shown->palette}, &error))
-    std::fprintf(stderr, "spiral: %s\n", error.c_str());
+  if (shown_valid) SaveNumberedScreenshot(FrameView{shown->pixels.data(), &shown->palette});
 }
 
 void SdlBackend::Impl::PlayBeep() {
@@ -1283,7 +1268,7 @@ void SdlBackend::Wake() {
 
 void SdlBackend::PressDisplayKey(Key key) {
   Impl& d = *impl_;
-  if (!d.open || !IsDisplayKey(key)) return;
+  if (!d.open || (key != Key::kF11 && key != Key::kF12)) return;
   d.Send(key == Key::kF11 ? kCodeF11 : kCodeF12);
 }
 

@@ -2,27 +2,26 @@
 
 #include <utility>
 
-#include "platform/timing/thread_clock.h"
-
 namespace spiral {
 
 void PumpedClock::Start(TickFn on_tick) {
+  Stop();
   on_tick_ = std::move(on_tick);
-  start_ns_ = PumpNowNs();
+  start_ns_ = MonotonicNowNs();
   next_tick_ = 1;
   running_ = true;
-  AddPump(this);
+  scheduler_.Add(this);
 }
 
 void PumpedClock::Stop() {
   running_ = false;
-  RemovePump(this);
+  scheduler_.Remove(this);
 }
 
 int64_t PumpedClock::RunPump(int64_t now_ns) {
-  // A late pump delivers the ticks it missed, so the count stays true.
+  // A late run delivers the ticks it missed, so the count stays true.
   while (running_) {
-    const int64_t due = start_ns_ + ThreadClock::TickDeadlineNs(next_tick_);
+    const int64_t due = start_ns_ + TickDeadlineNs(next_tick_);
     if (due > now_ns) return due;
     ++next_tick_;
     on_tick_();

@@ -1,27 +1,30 @@
-// The clock tick without a thread: the ticks whose deadlines have passed
-// are delivered whenever the pumps run, on the same absolute deadlines as
-// the threaded clock, n * 65536 / 1193182 s after the start.
+// The clock tick as a pump on a schedule: the ticks whose deadlines have
+// passed are delivered whenever the schedule runs, on absolute deadlines n *
+// 65536 / 1193182 s after the start.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-#include "platform/timing/pumps.h"
+#include "platform/timing/scheduler.h"
 #include "platform/timing/tick_clock.h"
 
 namespace spiral {
 
 class PumpedClock : public TickClock, public Pump {
  public:
+  explicit PumpedClock(Scheduler& scheduler) : scheduler_(scheduler) {}
   ~PumpedClock() override { Stop(); }
   void Start(TickFn on_tick) override;
   void Stop() override;
   int64_t RunPump(int64_t now_ns) override;
 
  private:
+  Scheduler& scheduler_;
   TickFn on_tick_;
   int64_t start_ns_ = 0;
   int64_t next_tick_ = 1;
-  bool running_ = false;
+  std::atomic<bool> running_{false};
 };
 
 }  // namespace spiral

@@ -3,10 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <utility>
 
-#include "platform/frame/frame_convert.h"
-#include "platform/timing/pumps.h"
+#include "platform/frame/colours.h"
+#include "platform/frame/frame_scale.h"
 #include "platform/web/web_keys.h"
 
 // The JavaScript end of each call is Module.page, set up by web/page.js.
@@ -48,27 +47,9 @@ constexpr int64_t kPresentIntervalNs = 15 * kMs;       // no more presents than 
 constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 150;
 
-std::function<int64_t()>& FrameSource() {
-  static std::function<int64_t()> source;
-  return source;
-}
-
-std::function<void(double)>& FrameCapSink() {
-  static std::function<void(double)> sink;
-  return sink;
-}
-
 }  // namespace
 
-void SetPageFrameSource(std::function<int64_t()> frames_begun) {
-  FrameSource() = std::move(frames_begun);
-}
-
-void SetPageFrameCapSink(std::function<void(double)> set_fps) {
-  FrameCapSink() = std::move(set_fps);
-}
-
-void ReportPageEnd(int status, int64_t frames_done) {
+void ReportEndToPage(int status, int64_t frames_done) {
   spiral_page_ended(status, static_cast<double>(frames_done));
 }
 
@@ -79,24 +60,25 @@ bool WebBackend::Open(std::string* why) {
   }
   open_ = true;
   rgba_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+  next_yield_ns_ = MonotonicNowNs() + kYieldIntervalNs;
   return true;
 }
 
 void WebBackend::Close() {
   if (!open_) return;
   // The last frame stays on the canvas.
-  Present(PumpNowNs(), true);
+  Present(MonotonicNowNs(), true);
   open_ = false;
   spiral_page_close();
 }
 
 bool WebBackend::Present(int64_t now_ns, bool force) {
-  const std::function<int64_t()>& frames = FrameSource();
-  spiral_page_status(frames ? static_cast<double>(frames()) : 0, waited_);
+  const bool frames = program_ != nullptr && program_->frames_begun;
+  spiral_page_status(frames ? static_cast<double>(program_->frames_begun()) : 0, waited_);
   if (!open_ || links_.frame.pixels == nullptr) return true;  // nothing to show
   if (!force && now_ns - last_present_ns_ < kPresentIntervalNs) return false;
-  ExpandFrameWith(RgbaColours(*links_.frame.palette), links_.frame, rgba_.data(), kScreenWidth * 4);
+  ExpandFrameScaled(links_.frame, RgbaColours(*links_.frame.palette), rgba_.data(),
+                    kScreenWidth * 4, 1);
   spiral_page_present(rgba_.data());
   last_present_ns_ = now_ns;
   return true;
@@ -108,57 +90,77 @@ void WebBackend::TakeKeys() {
   for (;;) {
     const int mods = spiral_page_next_key(code, sizeof code, key, sizeof key);
     if (mods < 0) return;
-    if (links_.keys == nullptr) continue;
-    links_.keys->OnKeyPress(
-        TranslateDomKey(code, key, static_cast<uint8_t>(mods & 7), (mods & 8) != 0));
+    const KeyPress press =
+        TranslateDomKey(code, key, static_cast<uint8_t>(mods & 7), (mods & 8) != 0);
+    if (IsDisplayKey(press.key)) {
+      if (!press.repeat && links_.display_key) links_.display_key(press.key);
+    } else if (links_.keys != nullptr) {
+      links_.keys->OnKeyPress(press);
+    }
   }
 }
 
 void WebBackend::TakePageSettings() {
   const double fps = spiral_page_take_fps();
-  if (fps >= 0 && FrameCapSink()) FrameCapSink()(fps);
+  if (fps >= 0 && program_ != nullptr && program_->set_frame_cap) program_->set_frame_cap(fps);
 }
 
 void WebBackend::Yield() {
   spiral_page_yield();
   TakePageSettings();
   TakeKeys();
-  RunPumps(PumpNowNs());
+  scheduler_.RunDue(MonotonicNowNs());
 }
 
 void WebBackend::Service() {
-  const int64_t now = PumpNowNs();
-  RunPumps(now);
+  const int64_t now = MonotonicNowNs();
+  scheduler_.RunDue(now);
   TakeKeys();
   if (now < next_yield_ns_) return;
   Present(now, false);
   Yield();
-  next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+  next_yield_ns_ = MonotonicNowNs() + kYieldIntervalNs;
 }
 
 void WebBackend::Wait(int timeout_ms) {
   waited_ = true;
-  int64_t now = PumpNowNs();
+  int64_t now = MonotonicNowNs();
   int64_t until = now + std::max(timeout_ms, 0) * kMs;
   // A frame held back by the present interval goes out at the next Wait.
   if (!Present(now, false)) until = std::min(until, last_present_ns_ + kPresentIntervalNs);
-  until = std::min(until, RunPumps(now));
+  until = std::min(until, scheduler_.RunDue(now));
   TakeKeys();
   if (!woken_ && until > now) {
     spiral_page_sleep(static_cast<double>(until - now) / kMs);
     TakePageSettings();
     TakeKeys();
-    RunPumps(PumpNowNs());
+    scheduler_.RunDue(MonotonicNowNs());
   } else {
     // Even without a sleep the page gets its turn, so that the program
     // never holds it for long.
-    now = PumpNowNs();
+    now = MonotonicNowNs();
     if (now >= next_yield_ns_) {
       Yield();
-      next_yield_ns_ = PumpNowNs() + kYieldIntervalNs;
+      next_yield_ns_ = MonotonicNowNs() + kYieldIntervalNs;
     }
   }
   woken_ = false;
+}
+
+void WebBackend::Poll() {
+  if (links_.attention) links_.attention();
+  // Frames vary from nanoseconds (no points) to tens of microseconds: the
+  // count between polls doubles or halves until polls come about once a
+  // millisecond.
+  const int64_t now = MonotonicNowNs();
+  const int64_t elapsed = now - last_poll_ns_;
+  last_poll_ns_ = now;
+  if (elapsed < 500000 && frames_between_polls_ < (1u << 24)) {
+    frames_between_polls_ *= 2;
+  } else if (elapsed > 2000000 && frames_between_polls_ > 1) {
+    frames_between_polls_ /= 2;
+  }
+  frames_to_poll_ = frames_between_polls_;
 }
 
 void WebBackend::Beep() {

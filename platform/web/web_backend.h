@@ -2,23 +2,25 @@
 // page's canvas, takes the page's keys and beeps through Web Audio. The
 // page's script (web/page.js) provides the JavaScript end of each call.
 //
-// A page has no threads, so the program yields to the page from the event
-// check's slow path about 60 times a second, and the clock and the key
-// script run from the pumps (platform/timing/pumps.h) whenever the backend has
-// control.
+// A page has no threads: the program yields to the page from the event
+// check's slow path about 60 times a second, and the schedule of timed
+// work (the clock, the key script) runs whenever the backend has control.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/timing/scheduler.h"
 
 namespace spiral {
 
 class WebBackend : public Backend {
  public:
+  explicit WebBackend(Scheduler& scheduler) : scheduler_(scheduler) {}
+
   bool Open(std::string* why) override;
   void Close() override;
   void Bind(const BackendLinks& links) override { links_ = links; }
@@ -30,6 +32,18 @@ class WebBackend : public Backend {
   // A page has no terminal: a fatal error always waits for a key.
   bool Redirected() override { return false; }
 
+  // What the page shows of the program besides its screen (the frames
+  // begun), and where the page's frame cap control goes; nullptr before the
+  // program exists.
+  void Attach(const ProgramLinks* program) { program_ = program; }
+  // After each frame: no thread can raise the backend's attention while
+  // frames run, so about once a millisecond, counted in frames, the next
+  // event check is made to call Service.
+  void FrameDone() {
+    if (--frames_to_poll_ == 0) [[unlikely]]
+      Poll();
+  }
+
  private:
   // Shows the frame unless one was shown less than the present interval
   // ago (force: in any case), and the program's state; false if held back.
@@ -37,24 +51,23 @@ class WebBackend : public Backend {
   void TakeKeys();
   void TakePageSettings();
   void Yield();
+  void Poll();
 
+  Scheduler& scheduler_;
   BackendLinks links_;
+  const ProgramLinks* program_ = nullptr;
   bool open_ = false;
   bool woken_ = false;
   bool waited_ = false;  // the program has waited for a key
   int64_t next_yield_ns_ = 0;
   int64_t last_present_ns_ = 0;
   std::vector<uint32_t> rgba_;  // the canvas's pixels
+  uint32_t frames_between_polls_ = 1;
+  uint32_t frames_to_poll_ = 1;
+  int64_t last_poll_ns_ = 0;
 };
 
-// What the page shows about the program besides its screen, and the page's
-// frame cap control. For the program's main; each takes effect at once.
-//
-// The frames begun so far, read whenever the page is updated.
-void SetPageFrameSource(std::function<int64_t()> frames_begun);
-// Called on the main thread when the page's frame cap changes (0 uncapped).
-void SetPageFrameCapSink(std::function<void(double)> set_fps);
-// The program has ended with this exit status after frames_done frames.
-void ReportPageEnd(int status, int64_t frames_done);
+// The JavaScript end of the program's end: the page shows it.
+void ReportEndToPage(int status, int64_t frames_done);
 
 }  // namespace spiral

@@ -48,7 +48,7 @@ class FakeBackend : public Backend {
   bool redirected = true;
   int opens = 0, closes = 0, services = 0, waits = 0, beeps = 0;
   int last_wait_ms = -1;
-  std::vector<Key> display_keys;  // from PressDisplayKey
+  std::vector<Key> display_keys;  // F11 and F12 the platform handed on
   BackendLinks links;
   std::function<void()> on_wait;
   std::function<void()> on_service;  // runs at every slow-path check it is called for
@@ -68,11 +68,43 @@ class ManualClock : public TickClock {
   TickFn on_tick_;
 };
 
+// The platform of the fakes: its backend and clock are the fakes above,
+// its schedule runs only when a test runs it, and a display key pressed
+// anywhere is kept for the test to look at.
+class FakePlatform : public Platform {
+ public:
+  FakePlatform(FakeBackend& backend, ManualClock& clock) : backend_(backend), clock_(clock) {}
+  bool Configure(const RunConfig&, std::string*) override { return true; }
+  Backend& backend() override { return backend_; }
+  Scheduler& scheduler() override { return scheduler_; }
+  TickClock& clock() override { return clock_; }
+  void Bind(BackendLinks links) override {
+    links.display_key = [this](Key key) { PressDisplayKey(key); };
+    backend_.Bind(links);
+  }
+  void PressDisplayKey(Key key) override { display_keys.push_back(key); }
+  void Attach(const ProgramLinks& links) override { program = links; }
+  void FrameDone(const FrameView&) override { ++frames_done; }
+  void Ending(const FrameView&, int*) override {}
+  void Ended(int, const std::string&, int64_t) override {}
+  int Finish(int status) override { return status; }
+
+  std::vector<Key> display_keys;
+  ProgramLinks program;
+  int frames_done = 0;
+
+ private:
+  FakeBackend& backend_;
+  ManualClock& clock_;
+  Scheduler scheduler_;
+};
+
 // A whole set of services on the fakes.
 struct Rig {
   FakeBackend backend;
   ManualClock clock;
-  Runtime rt{backend, clock};
+  FakePlatform platform{backend, clock};
+  Runtime rt{platform};
 
   // Queues key presses and, with then_end, says no more will come, so that
   // a wait for a further key ends the program instead of hanging.

@@ -1,8 +1,10 @@
-#include "platform/native/process_exit.h"
+#include "platform/native/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,17 @@ namespace {
 std::atomic<bool> left_running{false};
 
 }  // namespace
+
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 void NoteThreadLeftRunning() {
   left_running = true;

@@ -1,0 +1,23 @@
+// The process around the program: its standard streams at the start, and
+// its end when a thread could not be ended (a window thread stuck on a
+// frozen or lost display, a sound device that never answers). The program
+// does not wait for such a thread; it leaves it running and ends without the
+// exit-time clean-up that would free what the thread still uses.
+#pragma once
+
+namespace spiral {
+
+// Descriptors 0 to 2 that are closed are opened on /dev/null, so that no
+// file or connection the program opens later takes one of their numbers and
+// receives what is meant for standard error.
+void OpenClosedStandardStreams();
+
+// Says that a thread was left running (any thread).
+void NoteThreadLeftRunning();
+bool ThreadLeftRunning();
+
+// Ends the process with status: exit() as usual, or, with a thread left
+// running, standard streams flushed and _exit().
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace spiral
