@@ -1,16 +1,12 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,133 +17,27 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
-#include "platform/frame/frame_scale.h"
 #include "platform/frame/screenshot.h"
 #include "platform/native/process.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_library.h"
+#include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_presenter.h"
+#include "platform/sdl/window_sound.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/timing/waiter.h"
 
 namespace spiral {
 namespace {
 
-// SDL is loaded when a window is first asked for, not linked: a run
-// without one (headless, or a failed start) does not pay for loading the
-// library and the fifty or so it needs, which costs more than the whole
-// start of the program otherwise. Each SDL function this file calls is a
-// pointer of the same name here, set from the library, so that the calls
-// below read as plain SDL calls.
-#define SPIRAL_SDL_FUNCTIONS(X)         \
-  X(SDL_CreateRGBSurfaceWithFormatFrom) \
-  X(SDL_CreateRenderer)                 \
-  X(SDL_CreateTexture)                  \
-  X(SDL_CreateThread)                   \
-  X(SDL_CreateWindow)                   \
-  X(SDL_DestroyRenderer)                \
-  X(SDL_DestroyTexture)                 \
-  X(SDL_DestroyWindow)                  \
-  X(SDL_DetachThread)                   \
-  X(SDL_FillRect)                       \
-  X(SDL_FreeSurface)                    \
-  X(SDL_GetCurrentDisplayMode)          \
-  X(SDL_GetCurrentVideoDriver)          \
-  X(SDL_GetDisplayUsableBounds)         \
-  X(SDL_GetError)                       \
-  X(SDL_GetQueuedAudioSize)             \
-  X(SDL_GetRendererOutputSize)          \
-  X(SDL_GetWindowDisplayIndex)          \
-  X(SDL_GetWindowFlags)                 \
-  X(SDL_GetWindowPixelFormat)           \
-  X(SDL_GetWindowSurface)               \
-  X(SDL_Init)                           \
-  X(SDL_InitSubSystem)                  \
-  X(SDL_LockSurface)                    \
-  X(SDL_LockTexture)                    \
-  X(SDL_OpenAudioDevice)                \
-  X(SDL_PauseAudioDevice)               \
-  X(SDL_PeepEvents)                     \
-  X(SDL_PollEvent)                      \
-  X(SDL_PumpEvents)                     \
-  X(SDL_PushEvent)                      \
-  X(SDL_QueueAudio)                     \
-  X(SDL_Quit)                           \
-  X(SDL_QuitSubSystem)                  \
-  X(SDL_RegisterEvents)                 \
-  X(SDL_RenderClear)                    \
-  X(SDL_RenderCopy)                     \
-  X(SDL_RenderPresent)                  \
-  X(SDL_SetHint)                        \
-  X(SDL_SetHintWithPriority)            \
-  X(SDL_SetRenderDrawColor)             \
-  X(SDL_SetTextureBlendMode)            \
-  X(SDL_SetTextureScaleMode)            \
-  X(SDL_SetWindowFullscreen)            \
-  X(SDL_SetWindowIcon)                  \
-  X(SDL_StopTextInput)                  \
-  X(SDL_UnlockSurface)                  \
-  X(SDL_UnlockTexture)                  \
-  X(SDL_UpdateWindowSurface)            \
-  X(SDL_UpdateWindowSurfaceRects)       \
-  X(SDL_UpperBlitScaled)                \
-  X(SDL_WaitEventTimeout)               \
-  X(SDL_WaitThread)
-
-// NOLINTNEXTLINE(bugprone-macro-parentheses): a declarator, not an expression
-#define SPIRAL_SDL_POINTER(name) decltype(&::name) name = nullptr;
-SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_POINTER)
-#undef SPIRAL_SDL_POINTER
-
-constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
-// SDL_GetWindowWMInfo, whose header brings in Xlib's (x11_connection.cpp
-// calls it); nullptr if the library has none.
-void* sdl_get_window_wm_info = nullptr;
-
-// Loads SDL once; false, with why, when the library or a function of it
-// is missing. Any thread.
-bool LoadSdl(std::string* why) {
-  static std::mutex mutex;
-  static bool loaded = false;
-  static std::string error;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!loaded && error.empty()) {
-    // Lazily bound: the libraries SDL needs have thousands of functions it
-    // may never call, and binding them all takes a good part of the load.
-    void* library = dlopen(kSdlLibrary, RTLD_LAZY | RTLD_LOCAL);
-    const char* failed = nullptr;
-    if (!library) {
-      const char* said = dlerror();
-      error = std::string("cannot load ") + kSdlLibrary + (said ? std::string(": ") + said : "");
-    } else {
-#define SPIRAL_SDL_RESOLVE(name)                                    \
-  (name) = reinterpret_cast<decltype(name)>(dlsym(library, #name)); \
-  if (!(name) && !failed) failed = #name;
-      SPIRAL_SDL_FUNCTIONS(SPIRAL_SDL_RESOLVE)
-#undef SPIRAL_SDL_RESOLVE
-      if (failed)
-        error = std::string(kSdlLibrary) + " has no " + failed;
-      else
-        loaded = true;  // kept loaded for the rest of the process
-      sdl_get_window_wm_info = dlsym(library, "SDL_GetWindowWMInfo");
-    }
-  }
-  if (!loaded && why) *why = error;
-  return loaded;
-}
-
 constexpr int kDefaultIntervalMs = 16;          // about 60 presents a second
 constexpr uint64_t kFirstFrameWaitUs = 100000;  // black after this long without a screen
 constexpr int kShortestIntervalMs = 15;         // never more than about 70
-constexpr int kBeepHz = 800;
-constexpr int kBeepMs = 150;
 // The sound device is looked for once the program has sat idle this long
-// in one wait (someone at the prompt), or at the first beep; a beep asked
-// for while it is being found sounds once it is, unless that is later than
-// this.
+// in one wait (someone at the prompt), or at the first beep.
 constexpr uint64_t kIdleBeforeSoundMs = 100;
-constexpr uint64_t kLatestBeepUs = 300000;
 // How long the end waits for the window thread, and the start for the
 // window: a frozen display is not waited for without end.
 constexpr auto kCloseWait = std::chrono::seconds(2);
@@ -161,22 +51,6 @@ bool IsDriver(const char* driver, const char* name) {
   return driver != nullptr && strcasecmp(driver, name) == 0;
 }
 
-// SDL handles that free themselves.
-struct SdlDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
-
-// What the window shows: the attributes and the palette of one moment.
-struct Snapshot {
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  Palette palette{};
-};
-
 // The codes of our own SDL events, sent to the window thread.
 enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeSound, kCodeStop, kCodeF11, kCodeF12 };
 
@@ -187,54 +61,13 @@ uint64_t NowUs() {
 }
 
 uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return NowUs() / 1000;
 }
 
 bool SameScreen(const Snapshot& shot, const FrameView& frame) {
   return shot.palette == *frame.palette &&
          std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
 }
-
-// What is written to standard error held back for a while: libraries
-// report there what the caller handles itself (a video driver that finds no
-// display), and what they wrote is passed on only when the caller fails.
-class StderrCapture {
- public:
-  void Begin() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    capture_ = memfd_create("spiral-stderr", MFD_CLOEXEC);
-    if (saved_ < 0 || capture_ < 0 || dup2(capture_, STDERR_FILENO) < 0) Release();
-  }
-  bool Active() const { return capture_ >= 0; }
-  // Gives standard error back; returns what was written meanwhile.
-  std::string End() {
-    std::string text;
-    if (!Active()) return text;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    char buf[4096];
-    ssize_t n;
-    off_t at = 0;
-    while (text.size() < 65536 && (n = pread(capture_, buf, sizeof buf, at)) > 0) {
-      text.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
-    Release();
-    return text;
-  }
-
- private:
-  void Release() {
-    if (capture_ >= 0) close(capture_);
-    if (saved_ >= 0) close(saved_);
-    capture_ = saved_ = -1;
-  }
-  int saved_ = -1;
-  int capture_ = -1;
-};
 
 // Why no window can be shown: the display that could not be opened.
 std::string NoDisplayReason() {
@@ -257,64 +90,22 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
-// The ALSA library's report of each failed step, to standard error, while a
-// missing sound card is simply no beep.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// Silences the ALSA library, which SDL loads when it looks for a sound
-// device, before SDL looks. Its handler is per process, so this does not
-// touch standard error, which other threads go on using.
-void SilenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!alsa) return;  // SDL will find no ALSA either
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(IgnoreAlsaError);
-  // Kept loaded, so that the handler stays set for SDL's use of it.
-}
-
-// The window (an SdlBackend::Impl) whose display connection is watched; one
-// at a time.
-std::atomic<void*> display_owner{nullptr};
-
-// Where the picture goes in an output of out_w x out_h pixels: at the whole
-// scale given, or, with scale 0 (an output smaller than the screen), shrunk
-// to fit with its proportions kept; in the middle either way.
-SDL_Rect PictureRect(int out_w, int out_h, int scale) {
-  SDL_Rect dst;
-  if (scale >= 1) {
-    dst.w = kScreenWidth * scale;
-    dst.h = kScreenHeight * scale;
-  } else if (out_w * kScreenHeight < out_h * kScreenWidth) {
-    dst.w = out_w;
-    dst.h = out_w * kScreenHeight / kScreenWidth;
-  } else {
-    dst.h = out_h;
-    dst.w = out_h * kScreenWidth / kScreenHeight;
-  }
-  dst.x = (out_w - dst.w) / 2;
-  dst.y = (out_h - dst.h) / 2;
-  return dst;
-}
-
 }  // namespace
 
 // All SDL work happens on one thread of the backend's own, the window
-// thread: SDL, the window, the renderer, the event pump and the sound are
-// created, used and destroyed there (or, at the end of the process, left
-// to it). The main thread waits for it only at Open and Close (and for a
-// pointer swap at a hand-over). Once a refresh period the window thread
-// asks for the screen, and the main thread hands over a copy of it, which
-// the window thread turns into colours and shows, so that the frame loop
-// pays only for a comparison and a copy of the attribute buffer a few
-// dozen times a second. Key presses and the window closing go straight
-// from the window thread to the services, which accept them from any
-// thread.
+// thread: SDL, the window, its presents (window_presenter.h), the event
+// pump and the sound (window_sound.h) are created, used and destroyed there
+// (or, at the end of the process, left to it). The main thread waits for it
+// only at Open and Close (and for a pointer swap at a hand-over). Once a
+// refresh period the window thread asks for the screen, and the main thread
+// hands over a copy of it, which the window thread shows, so that the frame
+// loop pays only for a comparison and a copy of the attribute buffer a few
+// dozen times a second. Key presses and the window closing go straight from
+// the window thread to the services, which accept them from any thread.
 struct SdlBackend::Impl {
   explicit Impl(SdlConfig c) : config(c) {}
   ~Impl() {
-    ForgetDisplay();
+    X11Connection::StopWatching(this);
     if (wake_fd >= 0) close(wake_fd);
   }
 
@@ -323,45 +114,25 @@ struct SdlBackend::Impl {
   void Close();
   void CloseAtEnd();
   void HandOver(const FrameView& frame);
-  bool Send(EventCode code);
   // Leaves the window thread running, unwaited for.
   void Abandon();
+
+  // Any thread.
+  bool Send(EventCode code);
 
   // Window thread.
   void Run();
   bool StartUp(std::string* why);
   void WaitAndHandle(int timeout_ms, bool* redraw, bool* take);
   void AskForScreen();
-  void WatchDisplay();
-  void StartAudio();
   void ShutDown();
   void DisplayKey(Key key, bool* redraw);
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
   void HandleKey(const SDL_KeyboardEvent& key);
   void TakeFrame();
-  void Render();
-  bool RenderToSurface();
-  bool ExpandIntoSurface(const FrameView& frame, const SDL_Rect& dst, int fit,
-                         const FrameChanges* only);
-  bool FitTexture(int scale);
-  void SaveScreenshot();
-  void PlayBeep();
-  // The display connection broke (Xlib's I/O error): the program is told
-  // and the window thread goes no further.
+  // The display connection broke: the program is told and the window
+  // thread goes no further.
   [[noreturn]] void DisplayLost();
-  // Xlib's handler of a broken display connection (the server died, or the
-  // client was killed). It never returns: returning would have Xlib exit
-  // the process at once.
-  static int OnDisplayIoError(void* display);
-  void ForgetDisplay() {
-    void* self = this;
-    display_owner.compare_exchange_strong(self, nullptr);
-  }
-
-  // The audio probe and its own thread.
-  void AskForSound();  // any thread
-  void StartProbe();
-  void ProbeAudio();
 
   const SdlConfig config;
 
@@ -392,52 +163,16 @@ struct SdlBackend::Impl {
   std::mutex frame_mutex;
   std::unique_ptr<Snapshot> pending = std::make_unique<Snapshot>();  // under frame_mutex
   bool pending_full = false;                                         // under frame_mutex
-  std::unique_ptr<Snapshot> shown = std::make_unique<Snapshot>();    // window thread
-  bool shown_valid = false;                                          // window thread
 
   std::atomic<uint32_t> event_type{0};
   std::atomic<bool> frame_sent{false};  // a frame event is on its way
-  std::atomic<bool> beep_sent{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> left_to_end{false};  // the process's end takes the window down
-  std::atomic<bool> sound_asked{false};  // the window thread was asked to find sound
-  std::atomic<bool> has_audio{false};    // the probe opened a device
-  std::atomic<bool> probe_done{false};   // the probe's thread has finished
-  // When a beep was asked for before the device was open; 0 if none waits.
-  std::atomic<uint64_t> beep_waiting_us{0};
   std::atomic<bool> display_lost{false};
-  std::atomic<bool> probe_left{false};  // the probe was left running at the end
   std::atomic<int> interval_ms{kDefaultIntervalMs};
   // Window thread: presents come at most once a refresh period.
   uint64_t present_period_us = 1000000 / 60;
   uint64_t last_present_us = 0;
-  // The texture holds the picture at the window's whole-number scale, so
-  // that the renderer only copies it; it is filled again only when the
-  // frame or its size changes.
-  int texture_scale = 0;
-  bool texture_fresh = false;
-  // With SDL's software renderer the picture is written straight into the
-  // window's own surface instead, which saves copying the whole texture
-  // into it at every present. The surface shows the current frame when
-  // surface_fresh; a new surface (after a resize) is cleared and filled.
-  bool use_surface = false;
-  SDL_Surface* surface = nullptr;
-  bool surface_fresh = false;
-  // The surface keeps what was drawn into it: once it holds a frame, the
-  // next frame is written into it only where the two differ, and only that
-  // part goes to the display. `drawn` is the frame it holds when
-  // drawn_valid, at the size it was last drawn at.
-  bool surface_holds_shown = false;
-  std::unique_ptr<Snapshot> drawn = std::make_unique<Snapshot>();
-  bool drawn_valid = false;
-  int drawn_w = 0, drawn_h = 0, drawn_pitch = 0;
-  FrameChanges changes;
-  // Nothing in the surface can be kept: the next present draws it whole.
-  void ForgetSurface() {
-    surface_fresh = false;
-    drawn_valid = surface_holds_shown = false;
-  }
-  std::vector<uint32_t> small;  // the picture at scale 1, for a window smaller than it
 
   // Something may have changed the screen since the last hand-over.
   std::atomic<bool> changed{true};
@@ -454,25 +189,11 @@ struct SdlBackend::Impl {
 
   StderrCapture capture;  // window thread, while SDL starts
 
-  // Window thread only; destroyed in this order (texture first) before SDL
-  // is shut down.
-  WindowPtr window;
-  RendererPtr renderer;
-  TexturePtr texture;
-  SDL_Thread* probe = nullptr;  // finds and opens the sound device
-  bool probe_started = false;
-  // Set by the probe before has_audio, then read by the window thread.
-  SDL_AudioDeviceID audio = 0;
-  std::vector<int16_t> beep;  // one beep at the device's rate
+  // Window thread only: the presents go before the window.
+  SDL_Window* window = nullptr;
+  WindowPresenter presenter;
+  WindowSound sound{[this] { return Send(kCodeSound); }, [this] { return Send(kCodeBeep); }};
 };
-
-int SdlBackend::Impl::OnDisplayIoError(void*) {
-  auto* owner = static_cast<Impl*>(display_owner.load());
-  if (owner) owner->DisplayLost();
-  // The window is being taken down already; its end does not wait for
-  // this thread.
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
 
 bool SdlBackend::Impl::Open(std::string* why) {
   if (open) return true;
@@ -493,10 +214,7 @@ bool SdlBackend::Impl::Open(std::string* why) {
   }
   stop = false;
   frame_sent = false;
-  beep_sent = false;
-  sound_asked = false;
-  probe_done = false;
-  beep_waiting_us = 0;
+  sound.Reset();
   sent_valid = false;
   {
     std::lock_guard<std::mutex> lock(frame_mutex);
@@ -646,7 +364,8 @@ void SdlBackend::Impl::Run() {
         const uint64_t next = last_present_us + present_period_us;
         if (now >= next) {
           TakeFrame();
-          Render();
+          presenter.Present();
+          last_present_us = NowUs();
           due = false;
           black_at_us = 0;
           ask_at_us = last_present_us + present_period_us;
@@ -655,7 +374,8 @@ void SdlBackend::Impl::Run() {
         timeout_ms = std::min(timeout_ms, until(next, now));
       } else if (black_at_us != 0) {
         if (now >= black_at_us) {
-          Render();
+          presenter.Present();
+          last_present_us = NowUs();
           black_at_us = 0;
           continue;
         }
@@ -729,12 +449,12 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // (thousands of lines) is most of what opening the display costs. A
   // table the user names is kept.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // A connection that breaks while SDL opens it ends the program its own
+  // way too.
+  X11Connection::WatchForLoss([](void* self) { static_cast<Impl*>(self)->DisplayLost(); }, this);
   // The video drivers that fail to find their display say so on standard
   // error too, and one line of our own says it better; what they wrote is
   // passed on only when the start fails otherwise.
-  // Xlib's handlers are set first: a connection that breaks while SDL
-  // opens it ends the program its own way too.
-  WatchDisplay();
   capture.Begin();
   const int init = SDL_Init(SDL_INIT_VIDEO);
   const std::string said = capture.End();
@@ -767,43 +487,26 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window.reset(SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kScreenWidth * scale, kScreenHeight * scale, flags));
-  if (window) SetIcon(window.get());
-  // SDL's software renderer would only copy its texture into the window's
-  // surface: unless another renderer is asked for, the picture is written
-  // into that surface directly, when it has the pixel layout the picture
-  // is expanded in (32-bit, red, green, blue from the top byte down).
-  const char* render_driver = std::getenv("SDL_RENDER_DRIVER");
-  use_surface = false;
-  surface = nullptr;
-  ForgetSurface();
-  if (window &&
-      (render_driver == nullptr || *render_driver == '\0' || IsDriver(render_driver, "software"))) {
-    SDL_Surface* got = SDL_GetWindowSurface(window.get());
-    use_surface = got != nullptr && got->format->BytesPerPixel == 4 &&
-                  got->format->Rmask == 0x00ff0000u && got->format->Gmask == 0x0000ff00u &&
-                  got->format->Bmask == 0x000000ffu;
-  }
-  // No vsync: presents are paced by the window thread, and renderers that
-  // do not know the refresh rate fail when asked for it.
-  if (window && !use_surface) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-  if (window && !use_surface && !renderer)
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  texture_scale = 0;
-  if (!window || (!use_surface && (!renderer || !FitTexture(scale)))) {
+  window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (!window) {
     *why = SDL_GetError();
+    std::fputs(said.c_str(), stderr);
+    return false;
+  }
+  SetIcon(window);
+  if (!presenter.Start(window, scale, why)) {
     std::fputs(said.c_str(), stderr);
     return false;
   }
   // Keys are read from key-down events alone.
   SDL_StopTextInput();
-  connection = X11Connection::Of(window.get(), sdl_get_window_wm_info);
+  connection = X11Connection::Of(window, sdl_get_window_wm_info);
   waits_itself = connection.Valid() && wake_fd >= 0;
   last_pump_ms = 0;
 
   SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window.get())), &mode) == 0 &&
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
       mode.refresh_rate > 0) {
     interval_ms = std::max(kShortestIntervalMs, 1000 / mode.refresh_rate);
     present_period_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
@@ -812,8 +515,6 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
     present_period_us = 1000000 / 60;
   }
   last_present_us = 0;
-  shown_valid = false;
-  probe_started = false;
   return true;
 }
 
@@ -822,63 +523,6 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
 void SdlBackend::Impl::AskForScreen() {
   std::lock_guard<std::mutex> lock(links_mutex);
   if (links.attention) links.attention();
-}
-
-// Sound is found only when it may be needed: loading the sound libraries
-// and reading their configuration costs a run that never beeps (a key
-// script, the animation) as much as a good part of its window's start, so
-// it waits until the program sits idle or beeps. Once.
-void SdlBackend::Impl::AskForSound() {
-  if (!sound_asked.exchange(true) && !Send(kCodeSound)) sound_asked = false;
-}
-
-// Sound is found on a thread of its own: a sound server can take seconds
-// to answer, or never does, and the window goes on meanwhile.
-void SdlBackend::Impl::StartProbe() {
-  probe_started = true;
-  // An SDL thread, so that what SDL keeps per thread is freed with it.
-  probe = SDL_CreateThread(
-      [](void* self) {
-        static_cast<Impl*>(self)->ProbeAudio();
-        return 0;
-      },
-      "spiral-audio", this);
-  if (!probe) probe_done = true;  // no thread, no sound
-}
-
-void SdlBackend::Impl::ProbeAudio() {
-  SilenceAlsa();
-  StartAudio();
-  // The beep asked for meanwhile, unless so long ago that it would no
-  // longer go with what asked for it.
-  const uint64_t asked = beep_waiting_us.exchange(0);
-  if (has_audio && asked != 0 && NowUs() - asked <= kLatestBeepUs && !beep_sent.exchange(true) &&
-      !Send(kCodeBeep))
-    beep_sent = false;
-  probe_done = true;
-}
-
-void SdlBackend::Impl::WatchDisplay() {
-  // Xlib, which SDL's X11 driver loads, is loaded here first and kept
-  // loaded, so that the handlers set in it are the ones SDL's connection
-  // uses.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (!xlib) return;  // no X11 driver either
-  using IoErrorHandler = int (*)(void*);
-  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
-  if (set) {
-    display_owner = this;
-    set(&Impl::OnDisplayIoError);
-  }
-  // A request the server refuses (a window of ours destroyed under us as
-  // the connection is killed) would have Xlib's default handler exit at
-  // once; it is passed over, and a connection that is gone ends the
-  // program through the handler above.
-  using ErrorHandler = int (*)(void*, void*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  auto set_error = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-  if (set_error) set_error([](void*, void*) { return 0; });
 }
 
 void SdlBackend::Impl::DisplayLost() {
@@ -901,54 +545,17 @@ void SdlBackend::Impl::DisplayLost() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void SdlBackend::Impl::StartAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  SDL_AudioSpec have;
-  audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  // A square wave; SDL converts it to whatever the device plays.
-  const int samples = want.freq * kBeepMs / 1000;
-  beep.resize(samples);
-  for (int i = 0; i < samples; ++i)
-    beep[i] = (static_cast<int64_t>(i) * 2 * kBeepHz / want.freq) % 2 ? -6000 : 6000;
-  SDL_PauseAudioDevice(audio, 0);
-  has_audio = true;
-}
-
 void SdlBackend::Impl::ShutDown() {
-  // The end never waits for the sound probe: if it is still at work, it is
-  // left to it, and SDL, which it is using, is left up.
-  const bool probed = !probe || probe_done;
-  if (probed) {
-    if (probe) SDL_WaitThread(probe, nullptr);
-  } else {
-    SDL_DetachThread(probe);
-    probe_left = true;
-    NoteThreadLeftRunning();
-  }
-  probe = nullptr;
-  // Nor for the sound device: closing it waits for its thread to finish a
-  // buffer, tens of milliseconds. It is left open, with SDL's audio, for the
-  // process's end to close.
-  const bool sounding = probed && audio != 0;
-  if (sounding) NoteThreadLeftRunning();
-  has_audio = false;
-  texture.reset();
-  renderer.reset();
-  surface = nullptr;  // the window's own, freed with it
-  window.reset();
-  ForgetDisplay();
-  if (sounding)
+  // The end never waits for the sound: what it leaves running keeps what
+  // of SDL it uses.
+  const WindowSound::Left left = sound.ShutDown();
+  presenter.Stop();
+  if (window) SDL_DestroyWindow(window);
+  window = nullptr;
+  X11Connection::StopWatching(this);
+  if (left == WindowSound::Left::kDevice)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  else if (probed)
+  else if (left == WindowSound::Left::kNothing)
     SDL_Quit();
 }
 
@@ -968,8 +575,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
         }
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // A surface of the new size is drawn in full.
-          ForgetSurface();
+          presenter.Resized();
           *redraw = true;
           return;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -991,11 +597,10 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
           *take = true;
           return;
         case kCodeBeep:
-          beep_sent = false;
-          PlayBeep();
+          sound.Play();
           return;
         case kCodeSound:
-          if (!probe_started) StartProbe();
+          sound.Look();
           return;
         case kCodeF11:
           DisplayKey(Key::kF11, redraw);
@@ -1024,184 +629,22 @@ void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key) {
 // What F11 and F12 do, pressed in the window or in a key script.
 void SdlBackend::Impl::DisplayKey(Key key, bool* redraw) {
   if (key == Key::kF11) {
-    const Uint32 full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window.get(), full == SDL_WINDOW_FULLSCREEN_DESKTOP
-                                              ? 0
-                                              : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    const Uint32 full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full == SDL_WINDOW_FULLSCREEN_DESKTOP
+                                        ? 0
+                                        : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
     *redraw = true;
   } else if (key == Key::kF12) {
-    SaveScreenshot();
+    // What the window shows is what is saved.
+    if (const Snapshot* shown = presenter.shown()) SaveNumberedScreenshot(shown->View());
   }
 }
 
 void SdlBackend::Impl::TakeFrame() {
   std::lock_guard<std::mutex> lock(frame_mutex);
   if (!pending_full) return;
-  std::swap(pending, shown);
-  // The frame shown until now, if the surface holds it, is what the new
-  // one is compared with; the old `drawn` goes to be written over.
-  drawn_valid = surface_holds_shown;
-  if (drawn_valid) std::swap(pending, drawn);
-  surface_holds_shown = false;
+  presenter.Take(&pending);
   pending_full = false;
-  shown_valid = true;
-  texture_fresh = false;
-  surface_fresh = false;
-}
-
-// A texture of the picture at the scale given, made anew when the scale
-// changes.
-bool SdlBackend::Impl::FitTexture(int scale) {
-  scale = std::clamp(scale, 1, kMaxFrameScale);
-  if (texture && scale == texture_scale) return true;
-  // The pixels are written as ARGB with the alpha opaque, which is also
-  // the layout of a window surface without alpha (RGB888): a texture in
-  // the window's own format, drawn without blending, is copied to it as it
-  // is, where an ARGB one would be blended pixel by pixel.
-  const Uint32 format = SDL_GetWindowPixelFormat(window.get()) == SDL_PIXELFORMAT_RGB888
-                            ? SDL_PIXELFORMAT_RGB888
-                            : SDL_PIXELFORMAT_ARGB8888;
-  texture.reset(SDL_CreateTexture(renderer.get(), format, SDL_TEXTUREACCESS_STREAMING,
-                                  kScreenWidth * scale, kScreenHeight * scale));
-  if (!texture && scale > 1) return FitTexture(1);
-  if (!texture) return false;
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
-  texture_scale = scale;
-  texture_fresh = false;
-  return true;
-}
-
-// The frame at the whole scale `fit` into the surface's picture `dst`: all
-// of it, or only the blocks of `only`.
-bool SdlBackend::Impl::ExpandIntoSurface(const FrameView& frame, const SDL_Rect& dst, int fit,
-                                         const FrameChanges* only) {
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  auto* at = static_cast<uint8_t*>(surface->pixels) +
-             static_cast<ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-  ExpandFrameScaled(frame, ArgbColours(*frame.palette), at, surface->pitch, fit, only);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return true;
-}
-
-// Writes the picture into the window's surface and shows it; false when
-// the surface cannot be had.
-bool SdlBackend::Impl::RenderToSurface() {
-  // The surface is made anew after a resize; SDL hands back the same one
-  // otherwise.
-  SDL_Surface* now = SDL_GetWindowSurface(window.get());
-  if (now == nullptr) return false;
-  if (now != surface) {
-    surface = now;
-    ForgetSurface();
-  }
-  bool whole = true;               // the whole surface goes to the display
-  SDL_Rect sent_rect{0, 0, 0, 0};  // else this part of it
-  if (!surface_fresh) {
-    // The largest whole scale that fits, the picture in the middle and the
-    // letterbox black; a window smaller than the screen has its picture
-    // shrunk.
-    const int out_w = surface->w, out_h = surface->h;
-    const int fit = std::min(std::min(out_w / kScreenWidth, out_h / kScreenHeight), kMaxFrameScale);
-    SDL_Rect dst = PictureRect(out_w, out_h, fit);  // the blit takes it non-const
-    const bool same_size = out_w == drawn_w && out_h == drawn_h && surface->pitch == drawn_pitch;
-    if (shown_valid && fit >= 1 && drawn_valid && same_size) {
-      // The surface holds the frame before this one at the same place:
-      // only the blocks that changed are written and sent.
-      const FrameView frame{shown->pixels.data(), &shown->palette};
-      FindFrameChanges(frame, FrameView{drawn->pixels.data(), &drawn->palette}, &changes);
-      if (!changes.None()) {
-        if (!ExpandIntoSurface(frame, dst, fit, &changes)) return false;
-        sent_rect =
-            SDL_Rect{dst.x + changes.left * fit, dst.y + changes.top * fit,
-                     (changes.right - changes.left) * fit, (changes.bottom - changes.top) * fit};
-      }
-      whole = false;
-    } else {
-      if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h)
-        SDL_FillRect(surface, nullptr, 0);
-      if (shown_valid) {
-        const FrameView frame{shown->pixels.data(), &shown->palette};
-        if (fit >= 1) {
-          if (!ExpandIntoSurface(frame, dst, fit, nullptr)) return false;
-        } else {
-          small.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-          ExpandFrameScaled(frame, ArgbColours(*frame.palette), small.data(), kScreenWidth * 4, 1);
-          SDL_Surface* from =
-              SDL_CreateRGBSurfaceWithFormatFrom(small.data(), kScreenWidth, kScreenHeight, 32,
-                                                 kScreenWidth * 4, surface->format->format);
-          if (from != nullptr) {
-            SDL_UpperBlitScaled(from, nullptr, surface, &dst);
-            SDL_FreeSurface(from);
-          }
-        }
-      }
-    }
-    drawn_w = out_w;
-    drawn_h = out_h;
-    drawn_pitch = surface->pitch;
-    surface_holds_shown = shown_valid;
-    surface_fresh = true;
-  }
-  if (whole) {
-    if (SDL_UpdateWindowSurface(window.get()) != 0) return false;
-  } else if (sent_rect.w > 0 && SDL_UpdateWindowSurfaceRects(window.get(), &sent_rect, 1) != 0) {
-    return false;
-  }
-  last_present_us = NowUs();
-  return true;
-}
-
-void SdlBackend::Impl::Render() {
-  if (use_surface) {
-    if (RenderToSurface()) return;
-    // No surface to be had: the renderer draws from now on.
-    use_surface = false;
-    surface = nullptr;
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    texture_scale = 0;
-    if (!renderer || !FitTexture(1)) return;
-  }
-  // The largest whole scale that fits what the window shows (in pixels,
-  // which on a high-density display are more than its points), the picture
-  // in the middle and the letterbox black. Only a window smaller than the
-  // screen has its picture shrunk by the renderer.
-  int out_w = kScreenWidth, out_h = kScreenHeight;
-  SDL_GetRendererOutputSize(renderer.get(), &out_w, &out_h);
-  const int fit = std::min(out_w / kScreenWidth, out_h / kScreenHeight);
-  FitTexture(std::max(fit, 1));
-  if (shown_valid && !texture_fresh) {
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture.get(), nullptr, &locked, &pitch) == 0) {
-      ExpandFrameScaled(FrameView{shown->pixels.data(), &shown->palette},
-                        ArgbColours(shown->palette), locked, pitch, texture_scale);
-      SDL_UnlockTexture(texture.get());
-      texture_fresh = true;
-    }
-  }
-  const SDL_Rect dst = PictureRect(out_w, out_h, fit >= 1 ? texture_scale : 0);
-  // The letterbox stays black; a picture that covers all needs no clearing.
-  if (!shown_valid || dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h) {
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer.get());
-  }
-  if (shown_valid) SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &dst);
-  SDL_RenderPresent(renderer.get());
-  last_present_us = NowUs();
-}
-
-void SdlBackend::Impl::SaveScreenshot() {
-  // What the window shows is what is saved.
-  if (shown_valid) SaveNumberedScreenshot(FrameView{shown->pixels.data(), &shown->palette});
-}
-
-void SdlBackend::Impl::PlayBeep() {
-  if (!has_audio || audio == 0 || beep.empty()) return;
-  // A beep already sounding is not lengthened.
-  if (SDL_GetQueuedAudioSize(audio) > 0) return;
-  SDL_QueueAudio(audio, beep.data(), static_cast<Uint32>(beep.size() * sizeof(int16_t)));
 }
 
 SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config)) {}
@@ -1209,7 +652,7 @@ SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config))
 SdlBackend::~SdlBackend() {
   impl_->Close();
   // A window thread left running still uses its state.
-  if (impl_->abandoned || impl_->probe_left) static_cast<void>(impl_.release());
+  if (impl_->abandoned || impl_->sound.look_left()) static_cast<void>(impl_.release());
 }
 
 bool SdlBackend::Open(std::string* why) {
@@ -1249,7 +692,7 @@ void SdlBackend::Wait(int timeout_ms) {
   }
   const uint64_t began_ms = NowMs();
   d.waiter.Wait(timeout_ms);
-  if (d.open && NowMs() - began_ms >= kIdleBeforeSoundMs) d.AskForSound();
+  if (d.open && NowMs() - began_ms >= kIdleBeforeSoundMs) d.sound.AskToLook();
 }
 
 void SdlBackend::Wake() {
@@ -1274,16 +717,7 @@ void SdlBackend::PressDisplayKey(Key key) {
 
 void SdlBackend::Beep() {
   Impl& d = *impl_;
-  if (!d.open) return;
-  if (!d.has_audio) {
-    if (d.probe_done) return;  // no sound device to be had
-    // Sounds once the device is open; the probe may have opened it just
-    // now, in which case the beep is sent from here.
-    d.beep_waiting_us = NowUs();
-    d.AskForSound();
-    if (!d.has_audio) return;
-  }
-  if (!d.beep_sent.exchange(true) && !d.Send(kCodeBeep)) d.beep_sent = false;
+  if (d.open) d.sound.Beep();
 }
 
 }  // namespace spiral

@@ -4,12 +4,51 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace spiral {
 namespace {
 
 using EventsQueued = int (*)(Display*, int);
 
+std::atomic<void*> loss_owner{nullptr};
+std::atomic<void (*)(void*)> on_loss{nullptr};
+
+int OnIoError(Display*) {
+  void* owner = loss_owner.load();
+  void (*lost)(void*) = on_loss.load();
+  if (owner && lost) lost(owner);
+  // The window is being taken down already; the end does not wait for
+  // this thread.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
+
+void X11Connection::WatchForLoss(void (*on_lost)(void* owner), void* owner) {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (!xlib) return;  // no X11 driver either
+  using SetIoErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set) {
+    on_loss = on_lost;
+    loss_owner = owner;
+    set(&OnIoError);
+  }
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  auto set_error = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (set_error) set_error(&IgnoreError);
+}
+
+void X11Connection::StopWatching(void* owner) {
+  loss_owner.compare_exchange_strong(owner, nullptr);
+}
 
 X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
   X11Connection connection;

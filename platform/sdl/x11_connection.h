@@ -26,6 +26,19 @@ class X11Connection {
   // seen by a poll of the descriptor.
   bool EventsWaiting() const;
 
+  // Has a connection to the X display that breaks (the server died, or the
+  // client was killed) call on_lost(owner) on the thread that found it,
+  // which is never given back: returning would have Xlib exit the process
+  // at once. A request the server refuses (a window destroyed under us as
+  // the connection is killed) is passed over; a connection that is gone
+  // then ends through on_lost. Xlib, which SDL's X11 driver loads, is
+  // loaded here first and kept loaded, so that the handlers are the ones
+  // SDL's connection uses; without Xlib nothing is watched. One owner at a
+  // time.
+  static void WatchForLoss(void (*on_lost)(void* owner), void* owner);
+  // owner is told nothing more.
+  static void StopWatching(void* owner);
+
  private:
   // Xlib's Display and its XEventsQueued, typed only where Xlib's header
   // is included.
