@@ -82,6 +82,8 @@ void NativePlatform::Ended(int, const std::string& message, int64_t) {
 }
 
 int NativePlatform::Finish(int status) {
+  // A run cut short by an exception has not ended its recording yet.
+  recording_.Finish();
   TearDown();
   // A thread stuck on a frozen display is not waited for.
   ExitProcess(status);
