@@ -1,6 +1,16 @@
 #include "platform/frame/frame_scale.h"
 
+#include <algorithm>
+#include <array>
+
+#include "platform/frame/frame_convert.h"
+
 namespace spiral {
+
+void PaletteArgb(const Palette& palette, uint32_t (&argb)[kPaletteSize]) {
+  const std::array<uint32_t, kPaletteSize> colours = ArgbColours(palette);
+  std::copy(colours.begin(), colours.end(), argb);
+}
 
 #define SPIRAL_DECLARE_LEVEL(L)                                                  \
   template <>                                                                    \

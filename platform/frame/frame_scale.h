@@ -55,5 +55,9 @@ void ExpandFrameScaledAtLevel(const FrameView& frame, void* dst, int pitch_bytes
                               const FrameChanges* changes);
 template <CodeLevel L>
 void FindFrameChangesAtLevel(const FrameView& now, const FrameView& before, FrameChanges* changes);
+// The level copies define nothing but those two, and call only code of
+// their own and baseline code such as this: the ARGB colour of each
+// attribute, opaque (ArgbColours).
+void PaletteArgb(const Palette& palette, uint32_t (&argb)[kPaletteSize]);
 
 }  // namespace spiral

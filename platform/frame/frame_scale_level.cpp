@@ -6,8 +6,6 @@
 // scale - 1 rows below are copies of it. Frames are compared for their
 // changes 32 attributes at a time, by the same shuffles, and the changes
 // kept by blocks of kChangeBlock columns.
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,13 +23,17 @@
 namespace spiral {
 namespace {
 
-// The ARGB colour of each attribute, opaque (as ArgbColours).
-void Colours(const Palette& palette, uint32_t (&argb)[kPaletteSize]) {
-  for (int i = 0; i < kPaletteSize; ++i) {
-    const Rgb6& c = palette[i];
-    argb[i] = 0xff000000u | uint32_t{Expand6(c.r)} << 16 | uint32_t{Expand6(c.g)} << 8 |
-              uint32_t{Expand6(c.b)};
-  }
+// Bit counts, by the compiler's builtins: the library's would be shared
+// inline functions, which this file must not define (see
+// cmake/CodeLevels.cmake). As std::countr_zero and the like, of all 64 bits.
+int TrailingZeros(uint64_t v) {
+  return v == 0 ? 64 : __builtin_ctzll(v);
+}
+int TrailingOnes(uint64_t v) {
+  return TrailingZeros(~v);
+}
+int LeadingZeros(uint64_t v) {
+  return v == 0 ? 64 : __builtin_clzll(v);
 }
 
 // Columns [begin, end) of a row of attributes to colours.
@@ -193,7 +195,7 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
             const FrameChanges* changes) {
   if (scale < 1 || scale > kMaxFrameScale) return;
   uint32_t argb[kPaletteSize];
-  Colours(*frame.palette, argb);
+  PaletteArgb(*frame.palette, argb);
   alignas(32) uint32_t row[kScreenWidth];
   const ptrdiff_t pitch = pitch_bytes;
   uint8_t* out = static_cast<uint8_t*>(dst);
@@ -208,8 +210,8 @@ void Expand(const FrameView& frame, void* dst, int pitch_bytes, int scale,
     for (int word = 0; word < (changes ? kChangeWords : 1); ++word) {
       uint64_t left_to_do = changes ? changes->blocks[y][word] : 1;
       while (left_to_do != 0) {
-        const int first = std::countr_zero(left_to_do);
-        const int count = std::countr_one(left_to_do >> first);
+        const int first = TrailingZeros(left_to_do);
+        const int count = TrailingOnes(left_to_do >> first);
         left_to_do &= left_to_do + (left_to_do & (0 - left_to_do));  // the run cleared
         const int begin = changes ? (word * 64 + first) * kChangeBlock : 0;
         const int end = changes ? (word * 64 + first + count) * kChangeBlock : kScreenWidth;
@@ -295,8 +297,8 @@ class ChunkCompare {
 
 void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* changes) {
   uint32_t now_argb[kPaletteSize], before_argb[kPaletteSize];
-  Colours(*now.palette, now_argb);
-  Colours(*before.palette, before_argb);
+  PaletteArgb(*now.palette, now_argb);
+  PaletteArgb(*before.palette, before_argb);
   alignas(16) uint8_t recoloured[kPaletteSize];
   bool any = false;
   for (int i = 0; i < kPaletteSize; ++i) {
@@ -324,12 +326,12 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
     int first = -1, last = -1;
     for (int w = 0; w < kChangeWords; ++w) {
       if (blocks[w] == 0) continue;
-      if (first < 0) first = w * 64 + std::countr_zero(blocks[w]);
-      last = w * 64 + 63 - std::countl_zero(blocks[w]);
+      if (first < 0) first = w * 64 + TrailingZeros(blocks[w]);
+      last = w * 64 + 63 - LeadingZeros(blocks[w]);
     }
     if (first < 0) continue;
-    left = std::min(left, first * kChangeBlock);
-    right = std::max(right, (last + 1) * kChangeBlock);
+    if (first * kChangeBlock < left) left = first * kChangeBlock;
+    if ((last + 1) * kChangeBlock > right) right = (last + 1) * kChangeBlock;
     if (top == kScreenHeight) top = y;
     bottom = y + 1;
   }
