@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/spiral_hot.h"
@@ -13,6 +14,10 @@ namespace {
 constexpr float kRadiusStepScale = 0.0005f;  // the program's constants are singles
 constexpr float kHeightStep = 0.02f;
 constexpr float kPi = 3.1415f;
+
+// The hot path's inline code instantiated here, for PlotPoint, is this
+// file's own (app/spiral_hot.h).
+struct ThisFile {};
 
 double NowSeconds() {
   using namespace std::chrono;
@@ -26,6 +31,8 @@ Spiral::Spiral(Runtime& rt, SpiralOptions options, std::optional<CodeLevel> leve
   level_ = level && CodeLevelRunnable(*level) ? *level : BestCodeLevel();
   hot_ = HotPathFor(level_);
   dots_epoch_ = screen_.MappingEpoch();
+  frame_limit_ = options_.frame_limit.value_or(std::numeric_limits<int64_t>::max());
+  calls_frame_done_ = static_cast<bool>(options_.frame_done);
 }
 
 float Spiral::LimitCount(float typed) {
@@ -125,7 +132,11 @@ void Spiral::LayOut() {
 }
 
 void Spiral::PlotPoint(float x, float y, float z, float colour) {
-  Plot(events_, x, y, z, colour);
+  Plot<ThisFile>(events_, x, y, z, colour);
+}
+
+void Spiral::FrameDone() {
+  options_.frame_done();
 }
 
 void Spiral::ForgetDots() {

@@ -52,9 +52,13 @@ class Spiral {
   void Frame() { hot_.frame(*this); }
   void LayOut();
   void PointStep(int s) { hot_.point_step(*this, s); }
+  // The inline functions the hot path uses take `Unit` as
+  // services/rounding.h says.
+  template <class Unit = void>
   static float ProjectX(float x, float y, [[maybe_unused]] float z) {
     return static_cast<float>(12.0 * x + 6.0 * y + 10.0);
   }
+  template <class Unit = void>
   static float ProjectY([[maybe_unused]] float x, float y, float z) {
     return static_cast<float>(9.0 * z - 9.0 * y + 10.0);
   }
@@ -70,7 +74,10 @@ class Spiral {
   static float LimitCount(float typed);
 
   // Slot of a single: nearest integer, halves to even.
-  static int Slot(float v) { return static_cast<int>(RoundHalfEven(v)); }
+  template <class Unit = void>
+  static int Slot(float v) {
+    return static_cast<int>(RoundHalfEven<Unit>(v));
+  }
 
   // The program's own variables: all singles, zero at start. They keep the
   // program's mixed-case names, unlike the C++ members below, so that each
@@ -128,24 +135,36 @@ class Spiral {
   static HotPath HotPathFor(CodeLevel level);
 
   void Check() { events_.EventCheck(); }
-  // The hot path, defined in app/spiral_hot.h and compiled there for each
-  // code level.
+  // The hot path, defined in app/spiral_hot.h and compiled by
+  // app/spiral_level.cpp for each code level. Each level's file names a type
+  // of its own anonymous namespace as `Unit`, which makes its copy of these
+  // functions, and of the inline functions they call, local to it: no level
+  // can pick up another level's machine code (cmake/CodeLevels.cmake).
+  template <class Unit>
   [[gnu::always_inline]] inline void FrameBody();
+  template <class Unit>
   [[gnu::always_inline]] inline void StepBody(Events& ev, int s);
+  template <class Unit>
   [[gnu::always_inline]] inline void Plot(Events& ev, float x, float y, float z, float colour);
+  template <class Unit>
   [[gnu::always_inline]] inline void PlotDraw(Events& ev, float x, float y, float z, float colour,
                                               TrailDot& dot);
+  template <class Unit>
   [[gnu::always_inline]] inline void PlotWipe(Events& ev, const TrailDot& dot, float z);
-  template <int k>
+  template <class Unit, int k>
   [[gnu::always_inline]] inline void ShiftTrail(Events& ev, float (&radius)[kTrail + 1],
                                                 float (&angle)[kTrail + 1],
                                                 float (&height)[kTrail + 1]);
   // Forgets where the trail dots went once the window or the mode changed.
+  template <class Unit>
   [[gnu::always_inline]] inline void FollowMapping() {
-    if (screen_.MappingEpoch() != dots_epoch_) [[unlikely]]
+    if (screen_.MappingEpoch<Unit>() != dots_epoch_) [[unlikely]]
       ForgetDots();
   }
   void ForgetDots();
+  // Calls options_.frame_done, out of line: the hot path only tests
+  // calls_frame_done_.
+  void FrameDone();
   void PaceFrame();
   void PlanFrame();
 
@@ -169,6 +188,11 @@ class Spiral {
     float i_after = 0;
   } plan_;
   int64_t frames_begun_ = 0;
+  // options_.frame_limit as a plain number, and whether options_.frame_done
+  // is set: the hot path reads them without the library's optional and
+  // function.
+  int64_t frame_limit_ = 0;
+  bool calls_frame_done_ = false;
   int64_t ramp_swaps_ = 0;
   double next_frame_s_ = 0;
 };

@@ -1,8 +1,11 @@
 // The frame loop with everything it runs on every frame: the point step,
 // the dots and the circles, written once and compiled for each code level
-// by app/spiral_level.cpp. Every function here is always inlined into the
-// level's flattened entry points, so that no level leaves a copy of a
-// shared inline function behind for another level's code to pick up.
+// by app/spiral_level.cpp. Every function here, and every inline function
+// it calls, is instantiated with the level's own `Unit`, a type local to
+// that level's file: the copies are local to it, so that no level leaves a
+// copy of a shared inline function behind for another level's code to pick
+// up, whatever the optimisation. Every function here is also always inlined
+// into the level's flattened entry points.
 #pragma once
 
 #include <cmath>
@@ -12,77 +15,81 @@
 namespace spiral {
 
 namespace hot {
+template <class Unit>
 [[gnu::always_inline]] inline double Sgn(double v) {
   return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 }  // namespace hot
 
+template <class Unit>
 inline void Spiral::FrameBody() {
   Events& ev = events_;
-  ev.EventCheck();
-  if (options_.frame_limit && frames_begun_ >= *options_.frame_limit) {
+  ev.EventCheck<Unit>();
+  if (frames_begun_ >= frame_limit_) {
     QuitOnF10();  // ends here, as an F10 noticed at this check would
   }
   if (options_.max_fps > 0) PaceFrame();
   ++frames_begun_;
   FrameCount = static_cast<float>(static_cast<double>(FrameCount) + 1);
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   // I = PointCount; while I >= 1: step slot round(I), I = I - 1. The
   // count never changes after start-up, so the values I takes and the slots
   // they round to are worked out once and replayed.
   if (!(plan_.count == PointCount)) PlanFrame();
   // Nothing that can run at a check inside a frame (the rate display, the
   // F10 end) sets a window or a mode, so the mapping is looked at once.
-  FollowMapping();
+  FollowMapping<Unit>();
   const int visits = plan_.visits;
   for (int n = 0; n < visits; ++n) {
     I = plan_.i[n];
-    StepBody(ev, plan_.slot[n]);
+    StepBody<Unit>(ev, plan_.slot[n]);
   }
   I = plan_.i_after;
-  if (options_.frame_done) options_.frame_done();
+  if (calls_frame_done_) FrameDone();
 }
 
 // PlotPoint in full.
+template <class Unit>
 inline void Spiral::Plot(Events& ev, float x, float y, float z, float colour) {
-  ev.EventCheck();
-  const float sx = ProjectX(x, y, z);
-  ev.EventCheck();
-  const float sy = ProjectY(x, y, z);
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
+  const float sx = ProjectX<Unit>(x, y, z);
+  ev.EventCheck<Unit>();
+  const float sy = ProjectY<Unit>(x, y, z);
+  ev.EventCheck<Unit>();
   if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     if (r < 0) r = 0;
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     // The colour is always a whole number here (0, or a floor clamped to 1..15),
     // so it converts exactly.
-    screen_.DrawCircle(sx, sy, r, static_cast<int16_t>(colour));
+    screen_.DrawCircle<Unit>(sx, sy, r, static_cast<int16_t>(colour));
   }
 }
 
 // PlotPoint for the new dot of a step, noting in `dot` where it went.
+template <class Unit>
 inline void Spiral::PlotDraw(Events& ev, float x, float y, float z, float colour, TrailDot& dot) {
-  ev.EventCheck();
-  const float sx = ProjectX(x, y, z);
-  ev.EventCheck();
-  const float sy = ProjectY(x, y, z);
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
+  const float sx = ProjectX<Unit>(x, y, z);
+  ev.EventCheck<Unit>();
+  const float sy = ProjectY<Unit>(x, y, z);
+  ev.EventCheck<Unit>();
   if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     if (r < 0) r = 0;
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     const int32_t at =
-        screen_.DrawDot(sx, sy, r, static_cast<int16_t>(colour), /*whole_radius=*/true);
+        screen_.DrawDot<Unit>(sx, sy, r, static_cast<int16_t>(colour), /*whole_radius=*/true);
     static_assert(kRedraw == -1, "DrawDot's mark of a circle not stored whole");
     dot.at = at;
     dot.radius = static_cast<int32_t>(r);  // 0..4 whenever the dot was stored whole
@@ -96,31 +103,32 @@ inline void Spiral::PlotDraw(Events& ev, float x, float y, float z, float colour
 // alone, and the same mapping puts the same circle at the same place, so a
 // dot stored whole is wiped by storing black at its offset. The checks and
 // the tally are made as PlotPoint makes them.
+template <class Unit>
 inline void Spiral::PlotWipe(Events& ev, const TrailDot& dot, float z) {
-  if (dot.at == kRedraw) return Plot(ev, dot.x, dot.y, z, 0);
-  ev.EventCheck();  // sx
-  ev.EventCheck();  // sy
-  ev.EventCheck();  // the edge test
+  if (dot.at == kRedraw) return Plot<Unit>(ev, dot.x, dot.y, z, 0);
+  ev.EventCheck<Unit>();  // sx
+  ev.EventCheck<Unit>();  // sy
+  ev.EventCheck<Unit>();  // the edge test
   if (dot.at == kNotDrawn) return;
-  ev.EventCheck();  // r
-  ev.EventCheck();  // the clamp at 0
-  ev.EventCheck();
+  ev.EventCheck<Unit>();  // r
+  ev.EventCheck<Unit>();  // the clamp at 0
+  ev.EventCheck<Unit>();
   const double r = dot.radius;
   PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(PointTally));
-  ev.EventCheck();
-  screen_.StampDot(dot.at, dot.radius, 0);
+  ev.EventCheck<Unit>();
+  screen_.StampDot<Unit>(dot.at, dot.radius, 0);
 }
 
 // One pass of the trail loop, for K = k: position k takes position k - 1.
-template <int k>
+template <class Unit, int k>
 inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&angle)[kTrail + 1],
                                float (&height)[kTrail + 1]) {
   K = static_cast<float>(k);
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   radius[k] = radius[k - 1];
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   angle[k] = angle[k - 1];
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   height[k] = height[k - 1];
 }
 
@@ -129,6 +137,7 @@ inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&
 // text, and the F10 end. Neither reads or writes the point arrays, the
 // working values, K or PiValue, so the step keeps what it has read in
 // locals; every statement still makes its check and stores its result.
+template <class Unit>
 inline void Spiral::StepBody(Events& ev, int s) {
   float(&trail_radius)[kTrail + 1] = TrailRadius[s];
   float(&trail_angle)[kTrail + 1] = TrailAngle[s];
@@ -145,86 +154,86 @@ inline void Spiral::StepBody(Events& ev, int s) {
   // with sin: the same radius and angle gave DrawX and DrawY when this trail
   // position was drawn, four steps of this point ago, so the values kept
   // from then are the very same singles.
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   WipeX = dot.x;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   WipeY = dot.y;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float wipe_z = WipeZ = trail_height[4];
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   WipeColour = 0;
-  ev.EventCheck();
-  PlotWipe(ev, dot, wipe_z);
+  ev.EventCheck<Unit>();
+  PlotWipe<Unit>(ev, dot, wipe_z);
 
   // Draw the current position; its dot takes the wiped one's place in the
   // ring.
   const float radius = Radius[s], angle = Angle[s];
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float draw_x = DrawX =
       static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float draw_y = DrawY =
       static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float height = Height[s];
   DrawZ = height;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
   DrawColour = colour;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   if (!(colour > 1)) DrawColour = colour = 1;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   if (colour >= 15) DrawColour = colour = 15;
-  ev.EventCheck();
-  PlotDraw(ev, draw_x, draw_y, height, colour, dot);
+  ev.EventCheck<Unit>();
+  PlotDraw<Unit>(ev, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
   ring_head_[s] = (head + 1) % kTrail;
 
   // Record the position in the trail: K = 4, 3, 2, three statements each.
-  ev.EventCheck();
-  ShiftTrail<4>(ev, trail_radius, trail_angle, trail_height);
-  ShiftTrail<3>(ev, trail_radius, trail_angle, trail_height);
-  ShiftTrail<2>(ev, trail_radius, trail_angle, trail_height);
+  ev.EventCheck<Unit>();
+  ShiftTrail<Unit, 4>(ev, trail_radius, trail_angle, trail_height);
+  ShiftTrail<Unit, 3>(ev, trail_radius, trail_angle, trail_height);
+  ShiftTrail<Unit, 2>(ev, trail_radius, trail_angle, trail_height);
   K = 1;  // where the loop leaves it
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   trail_radius[1] = radius;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   trail_angle[1] = angle;
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   trail_height[1] = height;
 
   // Move radially; a bounce reverses every point's radial step.
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float new_radius = Radius[s] =
       static_cast<float>(static_cast<double>(radius) + static_cast<double>(RadiusStep[s]));
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   if (std::fabs(static_cast<double>(new_radius)) > 20) {
-    ev.EventCheck();
-    Radius[s] = static_cast<float>(hot::Sgn(new_radius) * 20);
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
+    Radius[s] = static_cast<float>(hot::Sgn<Unit>(new_radius) * 20);
+    ev.EventCheck<Unit>();
     const float limit = PointCount;  // read once
     for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1)) {
-      ev.EventCheck();
-      RadiusStep[Slot(K)] = -RadiusStep[Slot(K)];
+      ev.EventCheck<Unit>();
+      RadiusStep[Slot<Unit>(K)] = -RadiusStep[Slot<Unit>(K)];
     }
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
     SwapRamp();
   }
 
   // Advance the angle.
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(PiValue) / 90);
 
   // Move vertically; a bounce turns this point alone.
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   const float new_height = Height[s] =
       static_cast<float>(static_cast<double>(height) + static_cast<double>(HeightStep[s]));
-  ev.EventCheck();
+  ev.EventCheck<Unit>();
   if (std::fabs(static_cast<double>(new_height)) > 30) {
-    ev.EventCheck();
-    Height[s] = static_cast<float>(hot::Sgn(new_height) * 30);
-    ev.EventCheck();
+    ev.EventCheck<Unit>();
+    Height[s] = static_cast<float>(hot::Sgn<Unit>(new_height) * 30);
+    ev.EventCheck<Unit>();
     HeightStep[s] = -HeightStep[s];
   }
 }

@@ -11,8 +11,18 @@ endif()
 # spiral_add_code_levels(TARGET SOURCE): compiles SOURCE into TARGET once per
 # level, each copy with that level's -march and SPIRAL_CODE_LEVEL naming the
 # level (kBaseline, kV2, kV3). The copies must not define shared inline
-# functions (see tests: CodeLevelObjects), so their object libraries are
-# listed in the target property SPIRAL_LEVEL_LIBRARIES.
+# functions: the linker keeps one copy of such a function for the whole
+# program, which could be a higher level's. So SOURCE gives everything it
+# defines but its entry points internal linkage, whatever the optimisation:
+# its own code lives in an anonymous namespace, and the shared inline
+# functions it runs (the event check, the circles, the rounding) are templates
+# that it instantiates with a type of its own anonymous namespace, which makes
+# those copies local to it too. Beyond those it calls only the processor's
+# intrinsics, the compiler's builtins and out-of-line code of the baseline
+# build, no other inline function of the project or the library. The test
+# CodeLevelObjects checks the objects (at every build type: CI runs it in an
+# unoptimised build too), which are listed in the target property
+# SPIRAL_LEVEL_LIBRARIES for it.
 function(spiral_add_code_levels target source)
   set(levels "kBaseline;")
   if(SPIRAL_CODE_LEVELS)

@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh TARGET SECONDS [LIBFUZZER OPTIONS...]
 # TARGET is reader, editor, picture or keys. The build goes to build-fuzz/,
 # with the whole project instrumented and checked by AddressSanitizer and
-# UndefinedBehaviorSanitizer. New inputs are kept in build-fuzz/corpus/TARGET
+# UndefinedBehaviorSanitizer, warnings as errors. New inputs are kept in build-fuzz/corpus/TARGET
 # (the committed seeds in tests/fuzz/corpus/TARGET are only read); an input
 # that breaks the target's contract is saved as build-fuzz/artifacts/TARGET-*
 # and the script fails. Extra options go to libFuzzer, for example -jobs=4
@@ -43,7 +43,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DSPIRAL_BUILD_FUZZ=ON -DSPIRAL_BUILD_TESTS=OFF -DSPIRAL_BUILD_BENCH=OFF \
-  -DSPIRAL_WITH_SDL=OFF >/dev/null
+  -DSPIRAL_WITH_SDL=OFF -DSPIRAL_WARNINGS_AS_ERRORS=ON >/dev/null
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 cmake --build "$build" --target "fuzz_$target" -j "$jobs"
 exec 9>&-

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with sanitizers and runs the tests.
 #   scripts/sanitize.sh asan   AddressSanitizer, LeakSanitizer and
-#                              UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh tsan   ThreadSanitizer, every test as well
+#                              UndefinedBehaviorSanitizer
+#   scripts/sanitize.sh tsan   ThreadSanitizer
 # Each has its own build folder (build-asan/, build-tsan/), built with clang
-# at -O1. Any report fails the run: UndefinedBehaviorSanitizer does not
-# recover, and the others stop the process they find a fault in.
+# at -O1, warnings as errors, and runs every test but the two that rebuild
+# the project without the sanitizers. Any report fails the run:
+# UndefinedBehaviorSanitizer does not recover, and the others stop the
+# process they find a fault in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,7 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DSPIRAL_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DSPIRAL_BUILD_BENCH=OFF -DSPIRAL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The window test's leak in the system's D-Bus library is not ours.
@@ -43,12 +45,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 # libraries (a lost or frozen display): that is no race, so thread leaks
 # at exit are not reported.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=86:report_thread_leaks=0
-# Every test runs: under ThreadSanitizer the ones that matter are those that
-# run the program (its clock, key script player and signal watcher are
+# Every test runs but NoWindowBuild and WebPage, which build the project
+# again without the sanitizers (without SDL, and with emscripten) and so
+# check nothing here. Under ThreadSanitizer the ones that matter are those
+# that run the program (its clock, key script player and signal watcher are
 # threads of their own, and so is the window's), and the rest cost little.
 # One test at a time: the window test's waits are timed, and a program
 # slowed by a sanitizer must not compete with a build for the cores.
-# CodeLevelObjects checks that the optimised build inlines every shared
-# function into each code level's objects; at -O1 with instrumentation it
-# does not, and that test says nothing about the sanitizers' findings.
-ctest --test-dir "$build" --output-on-failure -E '^CodeLevelObjects$'
+ctest --test-dir "$build" --output-on-failure -E '^(NoWindowBuild|WebPage)$'

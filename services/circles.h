@@ -68,15 +68,21 @@ constexpr CircleTable MakeCircleTable() {
 inline constexpr CircleTable kCircles = MakeCircleTable();
 
 // The stores of one small circle wholly on the screen, unrolled with the
-// offsets as constants.
-template <int R, size_t... I>
-inline void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
-  ((centre[kCircles.offset[R][I]] = a), ...);
+// offsets as constants: template arguments, so that no build reads them
+// from the table at run time. `Unit` as in services/rounding.h.
+template <class Unit, int32_t... Offset>
+inline void StoreAt(uint8_t* centre, uint8_t a) {
+  ((centre[Offset] = a), ...);
 }
 
-template <int R>
+template <class Unit, int R, size_t... I>
+inline void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
+  StoreAt<Unit, kCircles.offset[R][I]...>(centre, a);
+}
+
+template <class Unit, int R>
 inline void StoreCircle(uint8_t* centre, uint8_t a) {
-  StoreCircle<R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
+  StoreCircle<Unit, R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
 }
 
 // The radii the animation draws with: 0 to 4.
@@ -85,15 +91,16 @@ inline constexpr int kStampedRadius = 4;
 // A few compares rather than a jump table: the radius of the next dot is
 // as good as random, and an indirect jump mispredicts more often and at a
 // higher price than these branches.
+template <class Unit = void>
 inline void Stamp(uint8_t* centre, int r, uint8_t a) {
   if (r <= 1) {
-    if (r == 0) return StoreCircle<0>(centre, a);
-    if (r == 1) return StoreCircle<1>(centre, a);
+    if (r == 0) return StoreCircle<Unit, 0>(centre, a);
+    if (r == 1) return StoreCircle<Unit, 1>(centre, a);
     return;
   }
-  if (r == 2) return StoreCircle<2>(centre, a);
-  if (r == 3) return StoreCircle<3>(centre, a);
-  if (r == 4) return StoreCircle<4>(centre, a);
+  if (r == 2) return StoreCircle<Unit, 2>(centre, a);
+  if (r == 3) return StoreCircle<Unit, 3>(centre, a);
+  if (r == 4) return StoreCircle<Unit, 4>(centre, a);
 }
 
 // Whether a * k / k is a itself for every k below 2^10 (639 and 479 among

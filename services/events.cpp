@@ -70,7 +70,7 @@ void Events::Occur(Id id) {
 }
 
 void Events::CheckSlow() {
-  const uint32_t bits = activity_.exchange(0, std::memory_order_acq_rel);
+  const uint32_t bits = __atomic_exchange_n(&activity_, 0, __ATOMIC_ACQ_REL);
   if (bits != 0) {
     if ((bits & kActivityHost) && hooks_.service_host) hooks_.service_host();
     if ((bits & kActivityPause) && hooks_.hold_pause) hooks_.hold_pause();

@@ -57,14 +57,18 @@ class Events {
   void EnableKey(Key key);
 
   // Collects what the sources recorded and starts at most one handler. The
-  // fast path, nothing happened, is one relaxed load.
+  // fast path, nothing happened, is one relaxed load. `Unit` as in
+  // services/rounding.h: the frame loop's copies for each code level name
+  // their own; the load is the compiler's builtin, which leaves no library
+  // function behind in an unoptimised build.
+  template <class Unit = void>
   void EventCheck() {
-    if (activity_.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (__atomic_load_n(&activity_, __ATOMIC_RELAXED) != 0) [[unlikely]]
       CheckSlow();
   }
 
   // Sources, any thread.
-  void Raise(uint32_t bits) { activity_.fetch_or(bits, std::memory_order_release); }
+  void Raise(uint32_t bits) { __atomic_fetch_or(&activity_, bits, __ATOMIC_RELEASE); }
   void OnTick();  // one clock tick
   bool F10Trapped() const { return f10_trapped_.load(std::memory_order_acquire); }
   void HitF10();  // an F10 press or auto-repeat while trapped
@@ -93,7 +97,9 @@ class Events {
   void CheckSlow();
   void Occur(Id id);
 
-  std::atomic<uint32_t> activity_{0};
+  // Read and written only by the compiler's atomic builtins (EventCheck,
+  // Raise, CheckSlow).
+  uint32_t activity_ = 0;
   EventTrap traps_[2];
   std::deque<Id> queue_;
   bool terminating_ = false;

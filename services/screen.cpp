@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "services/font.h"
@@ -66,7 +67,7 @@ bool Screen::EnterGraphicsMode(std::string* why) {
   if (!display_.Open(why)) return false;
   graphics_ = true;
   ++mapping_epoch_;
-  pixels_.fill(kTextBackground);
+  std::fill(std::begin(pixels_), std::end(pixels_), kTextBackground);
   palette_ = kDefaultPalette;
   row_ = 1;
   column_ = 1;
@@ -108,7 +109,7 @@ void Screen::SetWindow(float x1, float y1, float x2, float y2, bool upwards) {
 }
 
 void Screen::ClearScreen() {
-  pixels_.fill(kTextBackground);
+  std::fill(std::begin(pixels_), std::end(pixels_), kTextBackground);
   row_ = 1;
   column_ = 1;
 }
@@ -142,7 +143,7 @@ void Screen::DrawCircleGeneral(float wx, float wy, float radius, int16_t attribu
   if (r >= 0 && r < kTableRadii) {
     const int n = kCircles.count[r];
     if (inside) {
-      uint8_t* centre = pixels_.data() + cy * kScreenWidth + cx;
+      uint8_t* centre = pixels_ + cy * kScreenWidth + cx;
       if (r <= circles::kStampedRadius) {
         circles::Stamp(centre, r, a);
         return;
@@ -159,7 +160,7 @@ void Screen::DrawCircleGeneral(float wx, float wy, float radius, int16_t attribu
 
   // Any other radius: the midpoint rule step by step.
   if (inside) {
-    uint8_t* p = pixels_.data() + cy * kScreenWidth + cx;
+    uint8_t* p = pixels_ + cy * kScreenWidth + cx;
     circles::Midpoint(r, [p, a](int dx, int dy) { p[dy * kScreenWidth + dx] = a; });
   } else {
     circles::Midpoint(r, [this, cx, cy, a](int dx, int dy) { SetPixel(cx + dx, cy + dy, a); });
@@ -210,7 +211,7 @@ void Screen::EndLine() {
 void Screen::DrawCharAt(int row, int column, char ch) {
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
   const uint8_t* glyph = GlyphRows(ch);
-  uint8_t* p = pixels_.data() + (row - 1) * kRowPixels + (column - 1) * kCellWidth;
+  uint8_t* p = pixels_ + (row - 1) * kRowPixels + (column - 1) * kCellWidth;
   for (int y = 0; y < kCellHeight; ++y, p += kScreenWidth) {
     const unsigned bits = glyph[y];
     for (int x = 0; x < kCellWidth; ++x)
@@ -222,13 +223,13 @@ void Screen::XorCell(int row, int column, bool lower_half) {
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
   const int first = lower_half ? kCellHeight / 2 : 0;
   uint8_t* p =
-      pixels_.data() + ((row - 1) * kCellHeight + first) * kScreenWidth + (column - 1) * kCellWidth;
+      pixels_ + ((row - 1) * kCellHeight + first) * kScreenWidth + (column - 1) * kCellWidth;
   for (int y = first; y < kCellHeight; ++y, p += kScreenWidth)
     for (int x = 0; x < kCellWidth; ++x) p[x] ^= 0x0F;
 }
 
 void Screen::ScrollUp() {
-  uint8_t* top = pixels_.data();
+  uint8_t* top = pixels_;
   std::memmove(top, top + kRowPixels, static_cast<size_t>(kScrollRows - 1) * kRowPixels);
   std::memset(top + (kScrollRows - 1) * kRowPixels, kTextBackground, kRowPixels);
 }

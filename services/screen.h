@@ -2,8 +2,6 @@
 // and text, all drawn into an attribute buffer that the backend shows.
 #pragma once
 
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,8 +40,11 @@ class Screen {
 
   void SetWindow(float x1, float y1, float x2, float y2, bool upwards);
   void ClearScreen();
+  // The circle functions inline on the frame loop's path take `Unit` as
+  // services/rounding.h says.
+  template <class Unit = void>
   void DrawCircle(float wx, float wy, float radius, int16_t attribute) {
-    DrawDot(wx, wy, radius, attribute);
+    DrawDot<Unit>(wx, wy, radius, attribute);
   }
   // DrawCircle, saying where the circle went: the offset of its centre in
   // Pixels() when it was stored whole by the direct stores, else -1. While
@@ -51,6 +52,7 @@ class Screen {
   // radius stores the same pixels as drawing the same circle again would.
   // A caller that knows the radius to be a whole number of 0 or more says
   // so with whole_radius, which spares the test of it.
+  template <class Unit = void>
   int32_t DrawDot(float wx, float wy, float radius, int16_t attribute, bool whole_radius = false) {
     // The dots of the animation: a one-unit-per-pixel window with whole
     // bounds, a radius of 0 to 4 and a circle wholly on the screen, where
@@ -62,16 +64,16 @@ class Screen {
       const double ay = row_shift_ - static_cast<double>(wy);
       const bool small = whole_radius ? radius <= circles::kStampedRadius
                                       : radius >= 0 && radius <= circles::kStampedRadius &&
-                                            std::floor(radius) == radius;
+                                            __builtin_floorf(radius) == radius;
       if (small) {
         // A centre beyond an int's range (or a NaN) comes out as the
         // smallest int, which the test below turns away.
         const int r = static_cast<int>(radius);
-        const int cx = RoundToInt32OrMin(ax);
-        const int cy = RoundToInt32OrMin(ay);
+        const int cx = RoundToInt32OrMin<Unit>(ax);
+        const int cy = RoundToInt32OrMin<Unit>(ay);
         if (cx >= r && cx <= kLastColumn - r && cy >= r && cy <= kLastRow - r) {
           const int32_t at = cy * kScreenWidth + cx;
-          circles::Stamp(pixels_.data() + at, r, static_cast<uint8_t>(attribute & 0x0F));
+          circles::Stamp<Unit>(pixels_ + at, r, static_cast<uint8_t>(attribute & 0x0F));
           return at;
         }
       }
@@ -81,12 +83,16 @@ class Screen {
   }
   // The direct stores of a circle of radius r (0 to 4) centred at an offset
   // DrawDot returned.
+  template <class Unit = void>
   void StampDot(int32_t at, int r, uint8_t attribute) {
-    circles::Stamp(pixels_.data() + at, r, attribute);
+    circles::Stamp<Unit>(pixels_ + at, r, attribute);
   }
   // Changes whenever the mapping from window coordinates to pixels may have
   // changed: the graphics mode entered or left, a window set.
-  uint32_t MappingEpoch() const { return mapping_epoch_; }
+  template <class Unit = void>
+  uint32_t MappingEpoch() const {
+    return mapping_epoch_;
+  }
   void SetPaletteEntry(int16_t attribute, int32_t colour);
 
   // Text. Rows 1..30 and columns 1..80, counted from 1.
@@ -110,10 +116,10 @@ class Screen {
   void ScrollUp();
 
   // The attribute buffer, row by row from the top left.
-  const uint8_t* Pixels() const { return pixels_.data(); }
+  const uint8_t* Pixels() const { return pixels_; }
   uint8_t PixelAt(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   const Palette& CurrentPalette() const { return palette_; }
-  FrameView View() const { return FrameView{pixels_.data(), &palette_}; }
+  FrameView View() const { return FrameView{pixels_, &palette_}; }
 
  private:
   void DrawCircleGeneral(float wx, float wy, float radius, int16_t attribute);
@@ -124,7 +130,9 @@ class Screen {
 
   Backend& display_;
   bool graphics_ = false;
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  // A plain array: the frame loop's copies of the circle stores reach it
+  // without a library member function.
+  uint8_t pixels_[kScreenWidth * kScreenHeight] = {};
   Palette palette_ = {};
   // Window: pixel column = round((wx - wx1_) * 639 / (wx2_ - wx1_)), and so on.
   bool window_set_ = false;

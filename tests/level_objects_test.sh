@@ -8,9 +8,11 @@ set -euo pipefail
 status=0
 for obj in "$@"; do
   # Defined global symbols other than plain functions and data: weak (W, V),
-  # unique (u) and indirect (i) ones.
+  # unique (u) and indirect (i) ones. The type information of a function
+  # type, which UndefinedBehaviorSanitizer's call checks emit, is data that
+  # the type alone makes, the same in every object.
   symbols=$(nm -C --defined-only -g "$obj")  # fails, and so the test, if it cannot
-  bad=$(awk '$2 ~ /^[WVui]$/ && $3 !~ /^DW\.ref\./' <<<"$symbols")
+  bad=$(awk '$2 ~ /^[WVui]$/ && $3 !~ /^DW\.ref\./ && !($2 == "V" && $3 == "typeinfo")' <<<"$symbols")
   if [ -n "$bad" ]; then
     echo "$obj defines shared symbols:"
     echo "$bad"

@@ -7,7 +7,6 @@
 // CompareKernelWithProgram checks (before every timing, and in the tests).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,15 +21,21 @@ class Screen;
 
 namespace spiral::bench {
 
-// The activity word the bare kernel's event checks look at. Nothing ever
-// sets it during a benchmark, so every check takes its fast path.
-extern std::atomic<uint32_t> g_kernel_activity;
+// The activity word the bare kernel's event checks look at, read and
+// written only by the compiler's atomic builtins. Nothing ever sets it during a benchmark, so
+// every check takes its fast path.
+extern uint32_t g_kernel_activity;
 // Where a check goes when the word is set; kept out of line, in a file of
 // its own, as the program's slow path is.
 [[gnu::noinline]] void KernelCheckSlow();
 
+// The check, as the program's Events::EventCheck: each code level's frame
+// names a type of its own file as `Unit`, which makes its copy local to it,
+// and the load is the compiler's builtin, which leaves no library function
+// behind in an unoptimised build.
+template <class Unit = void>
 inline void KernelCheck() {
-  if (g_kernel_activity.load(std::memory_order_relaxed) != 0) [[unlikely]]
+  if (__atomic_load_n(&g_kernel_activity, __ATOMIC_RELAXED) != 0) [[unlikely]]
     KernelCheckSlow();
 }
 

@@ -1,7 +1,8 @@
 // The bare kernel's frame, compiled once per code level with that level's
-// -march (SPIRAL_CODE_LEVEL names it). Everything here has internal linkage
-// or is inlined into the one flattened entry point, so no level shares code
-// with another but the out-of-line event check and ramp load.
+// -march (SPIRAL_CODE_LEVEL names it). Everything here but the one
+// flattened entry point has internal linkage, the event check instantiated
+// for this file's own ThisLevel among it, so no level shares code with
+// another but the out-of-line event check and ramp load.
 #include <cmath>
 
 #include "bench/kernel/bare_kernel.h"
@@ -15,6 +16,9 @@ namespace spiral::bench {
 void KernelLoadRamp(BareKernel& k, bool warm);  // bench/kernel/kernel_check.cpp
 
 namespace {
+
+// What makes the event check instantiated here this file's own.
+struct ThisLevel {};
 
 // Pixel offsets of the midpoint circles, each pixel once: for radius r,
 // x = 0, y = r, d = 1 - r; the eight mirror images of (x, y), stop once
@@ -119,23 +123,23 @@ inline double Sgn(double v) {
 // PlotPoint; `dot` learns where the circle went.
 inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
                       BareKernel::Dot& dot) {
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float sx = static_cast<float>(12.0 * x + 6.0 * y + 10.0);
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float sy = static_cast<float>(9.0 * z - 9.0 * y + 10.0);
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (!(sx > -320 && sx < 319 && sy > -240 && sy < 239)) {
     dot.at = BareKernel::kOff;
     return;
   }
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (r < 0) r = 0;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.PointTally = static_cast<float>((static_cast<double>(r) + 1) * (static_cast<double>(r) + 1) +
                                     static_cast<double>(k.PointTally));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   // One window unit per pixel, origin at pixel (320, 239), y upwards. The
   // single sx plus 320 is exact in double wherever the rounding can go
   // either way, so scaling by 639 / 639 could change nothing.
@@ -155,30 +159,30 @@ inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z) {
     BareKernel::Dot scratch;
     return PlotPoint(k, dot.x, dot.y, z, 0, scratch);
   }
-  KernelCheck();
-  KernelCheck();
-  KernelCheck();
+  KernelCheck<ThisLevel>();
+  KernelCheck<ThisLevel>();
+  KernelCheck<ThisLevel>();
   if (dot.at == BareKernel::kOff) return;
-  KernelCheck();
-  KernelCheck();
-  KernelCheck();
+  KernelCheck<ThisLevel>();
+  KernelCheck<ThisLevel>();
+  KernelCheck<ThisLevel>();
   const double r = dot.r;
   k.PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(k.PointTally));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   StampSmall(k.pixels + dot.at, dot.r, 0);
 }
 
 void SwapRamp(BareKernel& k) {
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (k.PaletteState == 1) {
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     k.PaletteState = 2;
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     KernelLoadRamp(k, true);
   } else {
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     k.PaletteState = 1;
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     KernelLoadRamp(k, false);
   }
 }
@@ -192,100 +196,100 @@ inline void PointStep(BareKernel& k, int s) {
 
   // Wipe the oldest trail dot, where it was drawn four steps ago: its x and
   // y are kept, its height is the trail's. The colour is 0.
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.WipeX = dot.x;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.WipeY = dot.y;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float wipe_z = k.WipeZ = th[4];
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.WipeColour = 0;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   Wipe(k, dot, wipe_z);
 
   // Draw the current position; its dot takes the wiped one's place.
   const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float draw_x = k.DrawX =
       static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float draw_y = k.DrawY =
       static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.DrawZ = height;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   float colour = k.DrawColour =
       static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (!(colour > 1)) k.DrawColour = colour = 1;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (colour >= 15) k.DrawColour = colour = 15;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   PlotPoint(k, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
   k.next[s] = static_cast<uint8_t>((k.next[s] + 1) & 3);
 
   // Shift the trail and record this position at its head.
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   for (int t = 4; t >= 2; --t) {
     k.K = static_cast<float>(t);
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     tr[t] = tr[t - 1];
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     ta[t] = ta[t - 1];
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     th[t] = th[t - 1];
   }
   k.K = 1;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   tr[1] = radius;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   ta[1] = angle;
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   th[1] = height;
 
   // Radius, with the bounce that turns every point and swaps the ramp.
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float moved = k.Radius[s] =
       static_cast<float>(static_cast<double>(radius) + static_cast<double>(k.RadiusStep[s]));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (std::fabs(static_cast<double>(moved)) > 20) {
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     k.Radius[s] = static_cast<float>(Sgn(moved) * 20);
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     const int n = static_cast<int>(k.PointCount);
     for (int j = 1; j <= n; ++j) {
       k.K = static_cast<float>(j);
-      KernelCheck();
+      KernelCheck<ThisLevel>();
       k.RadiusStep[j] = -k.RadiusStep[j];
     }
     k.K = static_cast<float>(n + 1);
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     SwapRamp(k);
   }
 
   // Angle.
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(k.PiValue) / 90);
 
   // Height, with a bounce for this point alone.
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   const float risen = k.Height[s] =
       static_cast<float>(static_cast<double>(height) + static_cast<double>(k.HeightStep[s]));
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   if (std::fabs(static_cast<double>(risen)) > 30) {
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     k.Height[s] = static_cast<float>(Sgn(risen) * 30);
-    KernelCheck();
+    KernelCheck<ThisLevel>();
     k.HeightStep[s] = -k.HeightStep[s];
   }
 }
 
 inline void Frame(BareKernel& k) {
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   k.FrameCount = static_cast<float>(static_cast<double>(k.FrameCount) + 1);
-  KernelCheck();
+  KernelCheck<ThisLevel>();
   for (int s = static_cast<int>(k.PointCount); s >= 1; --s) {
     k.I = static_cast<float>(s);
     PointStep(k, s);

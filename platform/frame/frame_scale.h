@@ -53,11 +53,15 @@ void ExpandFrameScaledAt(CodeLevel level, const FrameView& frame, const ColourTa
 void FindFrameChangesAt(CodeLevel level, const FrameView& now, const FrameView& before,
                         FrameChanges* changes);
 
-// One level's copies (platform/frame/frame_scale_level.cpp).
+// One level's copies (platform/frame/frame_scale_level.cpp). They define
+// nothing but these two and call no shared inline code, so they take the
+// colour table as a plain array, and the attributes whose palette entry
+// changed (0xFF at those, 0 elsewhere) worked out by the caller.
 template <CodeLevel L>
-void ExpandFrameScaledAtLevel(const FrameView& frame, const ColourTable& colours, void* dst,
+void ExpandFrameScaledAtLevel(const FrameView& frame, const uint32_t* colours, void* dst,
                               int pitch_bytes, int scale, const FrameChanges* changes);
 template <CodeLevel L>
-void FindFrameChangesAtLevel(const FrameView& now, const FrameView& before, FrameChanges* changes);
+void FindFrameChangesAtLevel(const FrameView& now, const FrameView& before,
+                             const uint8_t (&recoloured)[kPaletteSize], FrameChanges* changes);
 
 }  // namespace spiral

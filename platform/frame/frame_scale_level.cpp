@@ -6,8 +6,6 @@
 // scale - 1 rows below are copies of it. Frames are compared for their
 // changes 32 attributes at a time, by the same shuffles, and the changes
 // kept by blocks of kChangeBlock columns.
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,8 +23,21 @@
 namespace spiral {
 namespace {
 
+// Bit counts, by the compiler's builtins: the library's would be shared
+// inline functions, which this file must not define (see
+// cmake/CodeLevels.cmake). As std::countr_zero and the like, of all 64 bits.
+int TrailingZeros(uint64_t v) {
+  return v == 0 ? 64 : __builtin_ctzll(v);
+}
+int TrailingOnes(uint64_t v) {
+  return TrailingZeros(~v);
+}
+int LeadingZeros(uint64_t v) {
+  return v == 0 ? 64 : __builtin_clzll(v);
+}
+
 // Columns [begin, end) of a row of attributes to colours.
-void RowColours(const uint8_t* src, const ColourTable& colours, uint32_t* out, int begin, int end) {
+void RowColours(const uint8_t* src, const uint32_t* colours, uint32_t* out, int begin, int end) {
   int x = begin;
 #if defined(__SSSE3__)
   // One 16-byte table per byte of the colours: byte i of planes[c] is byte c
@@ -180,8 +191,8 @@ void StreamRows(const uint32_t* row, uint8_t* out, ptrdiff_t pitch, int scale, i
 }
 #endif
 
-void Expand(const FrameView& frame, const ColourTable& colours, void* dst, int pitch_bytes,
-            int scale, const FrameChanges* changes) {
+void Expand(const FrameView& frame, const uint32_t* colours, void* dst, int pitch_bytes, int scale,
+            const FrameChanges* changes) {
   if (scale < 1 || scale > kMaxFrameScale) return;
   alignas(32) uint32_t row[kScreenWidth];
   const ptrdiff_t pitch = pitch_bytes;
@@ -197,8 +208,8 @@ void Expand(const FrameView& frame, const ColourTable& colours, void* dst, int p
     for (int word = 0; word < (changes ? kChangeWords : 1); ++word) {
       uint64_t left_to_do = changes ? changes->blocks[y][word] : 1;
       while (left_to_do != 0) {
-        const int first = std::countr_zero(left_to_do);
-        const int count = std::countr_one(left_to_do >> first);
+        const int first = TrailingZeros(left_to_do);
+        const int count = TrailingOnes(left_to_do >> first);
         left_to_do &= left_to_do + (left_to_do & (0 - left_to_do));  // the run cleared
         const int begin = changes ? (word * 64 + first) * kChangeBlock : 0;
         const int end = changes ? (word * 64 + first + count) * kChangeBlock : kScreenWidth;
@@ -282,15 +293,10 @@ class ChunkCompare {
 #endif
 };
 
-void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* changes) {
-  // Every palette entry shows as a colour of its own, so an attribute shows
-  // another colour exactly where its entry changed.
-  alignas(16) uint8_t recoloured[kPaletteSize];
+void FindChanges(const FrameView& now, const FrameView& before,
+                 const uint8_t (&recoloured)[kPaletteSize], FrameChanges* changes) {
   bool any = false;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    recoloured[i] = (*now.palette)[i] == (*before.palette)[i] ? 0 : 0xFF;
-    any |= recoloured[i] != 0;
-  }
+  for (int i = 0; i < kPaletteSize; ++i) any |= recoloured[i] != 0;
   const ChunkCompare compare(recoloured, any);
   constexpr int kPerChunk = 32 / kChangeBlock;  // blocks in 32 pixels
   constexpr uint32_t kBlockPixels = static_cast<uint32_t>((uint64_t{1} << kChangeBlock) - 1);
@@ -312,12 +318,12 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
     int first = -1, last = -1;
     for (int w = 0; w < kChangeWords; ++w) {
       if (blocks[w] == 0) continue;
-      if (first < 0) first = w * 64 + std::countr_zero(blocks[w]);
-      last = w * 64 + 63 - std::countl_zero(blocks[w]);
+      if (first < 0) first = w * 64 + TrailingZeros(blocks[w]);
+      last = w * 64 + 63 - LeadingZeros(blocks[w]);
     }
     if (first < 0) continue;
-    left = std::min(left, first * kChangeBlock);
-    right = std::max(right, (last + 1) * kChangeBlock);
+    if (first * kChangeBlock < left) left = first * kChangeBlock;
+    if ((last + 1) * kChangeBlock > right) right = (last + 1) * kChangeBlock;
     if (top == kScreenHeight) top = y;
     bottom = y + 1;
   }
@@ -332,16 +338,16 @@ void FindChanges(const FrameView& now, const FrameView& before, FrameChanges* ch
 
 template <>
 [[gnu::flatten]] void ExpandFrameScaledAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(
-    const FrameView& frame, const ColourTable& colours, void* dst, int pitch_bytes, int scale,
+    const FrameView& frame, const uint32_t* colours, void* dst, int pitch_bytes, int scale,
     const FrameChanges* changes) {
   Expand(frame, colours, dst, pitch_bytes, scale, changes);
 }
 
 template <>
-[[gnu::flatten]] void FindFrameChangesAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(const FrameView& now,
-                                                                            const FrameView& before,
-                                                                            FrameChanges* changes) {
-  FindChanges(now, before, changes);
+[[gnu::flatten]] void FindFrameChangesAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(
+    const FrameView& now, const FrameView& before, const uint8_t (&recoloured)[kPaletteSize],
+    FrameChanges* changes) {
+  FindChanges(now, before, recoloured, changes);
 }
 
 }  // namespace spiral

@@ -1,7 +1,11 @@
 // Debian's Chromium, headless, as the web tests and measurements use it.
 import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { delimiter, join } from 'node:path';
-import { chromium } from 'playwright-core';
+
+// The test's modules live in the build folder, which NODE_PATH names
+// (tests/web/run.sh): require looks there, where import would not.
+const { chromium } = createRequire(import.meta.url)('playwright-core');
 
 // Chromium as the system has it: SPIRAL_CHROMIUM, or the first on PATH.
 export function findChromium() {

@@ -1,5 +1,7 @@
 // Frames a second at 400 points, uncapped, in the page and in the native
-// headless program: node measure_fps.mjs PAGE_DIR NATIVE_SPIRAL [FRAMES]
+// headless program: node measure_fps.mjs PAGE_DIR NATIVE_SPIRAL [FRAMES],
+// with NODE_PATH naming the modules the page test installs
+// (build/web-page/node/node_modules).
 // A measurement, not a test: the figures go to standard output.
 import { execFileSync } from 'node:child_process';
 import { servePage } from '../../scripts/serve_page.mjs';

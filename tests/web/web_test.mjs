@@ -12,14 +12,15 @@
 // - nothing on the page throws or logs an error.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import pngjs from 'pngjs';
 import { servePage } from '../../scripts/serve_page.mjs';
 import { launchChromium } from './browser.mjs';
 
-const { PNG } = pngjs;
+// From NODE_PATH, as browser.mjs loads its module.
+const { PNG } = createRequire(import.meta.url)('pngjs');
 const WIDTH = 640;
 const HEIGHT = 480;
 // The rate lines: text rows 1 and 2, as wide as their longest figures.
