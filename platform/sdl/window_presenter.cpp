@@ -106,12 +106,11 @@ void WindowPresenter::Resized() {
 }
 
 void WindowPresenter::Present() {
+  // A surface that cannot be had, or a failed write or send, leaves the
+  // present to the next one, which draws the whole surface again.
   if (use_surface_) {
-    if (PresentToSurface()) return;
-    // No surface to be had: the renderer draws from now on.
-    use_surface_ = false;
-    surface_ = nullptr;
-    if (!MakeRenderer(1)) return;
+    if (!PresentToSurface()) ForgetSurface();
+    return;
   }
   PresentWithRenderer();
 }
