@@ -14,8 +14,9 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev
 # --record: the animated GIF encoder.
 packages+=(libgif-dev)
 test_packages=(
-  # The window tests run a real X server and type into the window.
-  xvfb xdotool imagemagick libx11-dev python3
+  # The window tests run a real X server and type into the window; Mesa's
+  # software OpenGL draws there for the checks of SDL's OpenGL renderer.
+  xvfb xdotool imagemagick libx11-dev python3 libgl1 libglx-mesa0 libgl1-mesa-dri
   # The format check.
   clang-format
   # The install test: the validators of what is installed, and lintian.

@@ -5,7 +5,9 @@
 #
 #   window_test.sh SPIRAL WM_CLOSE
 #
-# Needs the Debian packages xvfb, xdotool, imagemagick and python3.
+# Needs the Debian packages xvfb, xdotool, imagemagick and python3, and for
+# the checks of SDL's OpenGL renderer Mesa's software OpenGL (libgl1,
+# libglx-mesa0, libgl1-mesa-dri).
 set -u
 
 BIN=${1:?usage: window_test.sh SPIRAL WM_CLOSE}
@@ -27,10 +29,15 @@ done
 
 WORK=$(mktemp -d)
 XVFB_PID=
+XVFB16_PID=
 SPIRAL_PID=
 cleanup() {
   if [ -n "$SPIRAL_PID" ]; then kill "$SPIRAL_PID" 2>/dev/null; wait "$SPIRAL_PID" 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  local pid
+  for pid in $XVFB_PID $XVFB16_PID; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -39,9 +46,15 @@ cd "$WORK" || exit 1
 
 # shellcheck source=xvfb.sh
 . "$HERE/xvfb.sh"
+# A second server at 16 bits a pixel, whose window surfaces are not in
+# the layout the picture is expanded in: there SDL's software renderer
+# draws it from a texture.
+mkdir "$WORK/16" && start_xvfb "$WORK/16" 16 >&2 || exit 1
+DISPLAY16=$DISPLAY
+XVFB16_PID=$XVFB_PID
 start_xvfb "$WORK" >&2 || exit 1
 unset SDL_VIDEODRIVER
-echo "window_test: Xvfb on $DISPLAY"
+echo "window_test: Xvfb on $DISPLAY, and at 16 bits a pixel on $DISPLAY16"
 
 # --- helpers -------------------------------------------------------------
 
@@ -109,6 +122,51 @@ expect_animates() {
   done
   echo "the window did not change in 10 s of animation"
   return 1
+}
+
+# With SDL_RENDER_DRIVER set to a GL renderer, true once the program has a
+# GL driver loaded: SDL falls back to its software renderer when the one
+# asked for cannot start, and that would pass every comparison unnoticed.
+uses_renderer_asked() {
+  case "${SDL_RENDER_DRIVER:-software}" in
+    software) return 0 ;;
+  esac
+  local pid
+  pid=$(xdotool getwindowpid "$WIN") || return 1
+  if ! grep -q '/dri/[a-z0-9_]*_dri\.so$' "/proc/$pid/maps"; then
+    echo "SDL_RENDER_DRIVER=$SDL_RENDER_DRIVER, but the program has no GL driver loaded"
+    return 1
+  fi
+}
+
+# Resizes the window to RESIZE (WxH), moved to the top left corner so that
+# all of it is on the screen for import to grab, and waits until the size
+# took: there is no window manager to refuse or adjust it. Sets SHOWN to
+# the scale the picture is then shown at: the largest whole one that fits,
+# or 0 for shrunk.
+resize_as_asked() {
+  local w=${RESIZE%x*} h=${RESIZE#*x} geometry=
+  xdotool windowmove "$WIN" 0 0 && xdotool windowsize "$WIN" "$w" "$h" || return 1
+  for _ in $(seq 50); do
+    geometry=$(xdotool getwindowgeometry "$WIN" | sed -n 's/^ *Geometry: //p')
+    [ "$geometry" = "$RESIZE" ] && break
+    sleep 0.1
+  done
+  if [ "$geometry" != "$RESIZE" ]; then
+    echo "window is $geometry after resizing it to $RESIZE"
+    return 1
+  fi
+  SHOWN=$((w / 640 < h / 480 ? w / 640 : h / 480))
+}
+
+# Runs a check with variables set for it alone: with VAR=VALUE... CHECK
+# ARGUMENTS.
+with() {
+  while [[ "$1" == *=* ]]; do
+    local -x "$1"
+    shift
+  done
+  "$@"
 }
 
 # Waits up to 5 s for the file $1 to exist and not be empty.
@@ -190,6 +248,7 @@ grab_matches_screenshot() {
   start --scale "$scale" --screenshot "$WORK/end.png" || return 1
   xdotool type --delay 30 '12' || return 1
   expect_shown "$WORK/prompt12.png" "$scale" 1 31 || return 1
+  uses_renderer_asked || return 1
   grab_still "$WORK/prompt.ppm" || return 1
   # F12 twice: two numbered screenshots in the current folder; the program
   # itself sees nothing of them, so the prompt stays as it was.
@@ -212,12 +271,23 @@ grab_matches_screenshot() {
 # frame a second, all 15 dot colours on screen), F12 between two equal grabs
 # saves what they show. Each frame after the first is written over the one
 # before where they differ, so this also shows that nothing is left behind.
+# With RESIZE set, the window is resized once it animates, and compared at
+# the size it then has.
 animation_matches_f12() {
   local scale=$1 n=0 shot
   rm -f spiral-*.png
   start --scale "$scale" --fps 1 || return 1
   xdotool type --delay 30 '400' && xdotool key Return || return 1
   expect_animates || return 1
+  uses_renderer_asked || return 1
+  if [ -n "${RESIZE:-}" ]; then
+    resize_as_asked || return 1
+    scale=$SHOWN
+    # The picture is drawn anew at the new size; the frames after it are
+    # written over it where they differ, and the comparison waits for one
+    # of those.
+    grab_still "$WORK/resized.ppm" && expect_animates || return 1
+  fi
   for _ in $(seq 10); do
     n=$((n + 1))
     shot=$(printf 'spiral-%04d.png' "$n")
@@ -590,10 +660,58 @@ check "Shift+F10 ends the animation" f10_ends shift
 check "Ctrl+F10 ends the animation" f10_ends ctrl
 check "Alt+F10 ends the animation" f10_ends alt
 check "the close button ends the animation" close_button_ends
-check "grab at scale 1 matches the screenshots" grab_matches_screenshot 1
-check "grab at scale 2 matches the screenshots" grab_matches_screenshot 2
-check "grab of the animation at scale 1 matches F12's screenshot" animation_matches_f12 1
-check "grab of the animation at scale 2 matches F12's screenshot" animation_matches_f12 2
+# The ways the window presents the screen, each compared with the
+# program's own screenshots. SDL's software renderer (the default) has the
+# picture written into the window's surface, after the first present only
+# the blocks that changed; another renderer (OpenGL, here Mesa's software
+# one), or the software renderer on a display whose surface has another
+# layout (16 bits a pixel), draws it from a texture of the whole picture.
+# A window resized smaller than the screen shows the picture shrunk, by
+# SDL's blitter or by the renderer; one resized larger shows it at the
+# largest whole scale that fits, letterboxed, drawn anew in full. Each row:
+# the renderer ("-" for the default), the display's bits a pixel, the size
+# the window is resized to once it shows the animation ("-" for none), the
+# scale it opens at, and the check: the prompt or the animation.
+present_cases=(
+  "- 24 - 1 prompt"
+  "- 24 - 2 prompt"
+  "- 24 - 1 animation"
+  "- 24 - 2 animation"
+  "opengl 24 - 1 prompt"
+  "opengl 24 - 2 prompt"
+  "opengl 24 - 1 animation"
+  "opengl 24 - 2 animation"
+  "- 16 - 2 animation"
+  "- 24 400x260 1 animation"
+  "opengl 24 400x260 1 animation"
+  "- 24 1280x1024 1 animation"
+  "opengl 24 1280x1024 1 animation"
+)
+for present_case in "${present_cases[@]}"; do
+  read -r renderer depth resize scale what <<<"$present_case"
+  how=
+  vars=()
+  if [ "$resize" != - ]; then
+    how+=" resized to $resize"
+    vars+=("RESIZE=$resize")
+  fi
+  if [ "$renderer" != - ]; then
+    how+=" ($renderer)"
+    vars+=("SDL_RENDER_DRIVER=$renderer")
+  fi
+  if [ "$depth" = 16 ]; then
+    how+=" on a 16-bit display"
+    vars+=("DISPLAY=$DISPLAY16")
+  fi
+  case "$what" in
+    prompt)
+      check "grab at scale $scale$how matches the screenshots" \
+        with "${vars[@]}" grab_matches_screenshot "$scale" ;;
+    animation)
+      check "grab of the animation at scale $scale$how matches F12's screenshot" \
+        with "${vars[@]}" animation_matches_f12 "$scale" ;;
+  esac
+done
 check "F9 starts and stops a recording" f9_records
 check "Up at the prompt beeps" up_beeps
 check "a beep before the sound device is found sounds" first_key_beeps
