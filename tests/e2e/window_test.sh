@@ -467,9 +467,10 @@ no_display_fails() {
 }
 
 # A key script types into the window's program too: a count, a moment of
-# animation, then F10.
+# animation, then F10 (late enough that the window is still there to be
+# found and focused on a busy machine).
 key_script_drives_the_window() {
-  start --keys '7{Enter}{wait 500}{F10}' || return 1
+  start --keys '7{Enter}{wait 2000}{F10}' || return 1
   expect_exit 0 20
 }
 
