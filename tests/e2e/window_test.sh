@@ -133,7 +133,9 @@ uses_renderer_asked() {
   esac
   local pid
   pid=$(xdotool getwindowpid "$WIN") || return 1
-  if ! grep -q '/dri/[a-z0-9_]*_dri\.so$' "/proc/$pid/maps"; then
+  # Mesa's driver: a dri/NAME_dri.so, or in later versions of Mesa the
+  # libgallium library that holds the drivers.
+  if ! grep -Eq '/dri/[^/]*_dri\.so$|/libgallium[^/]*\.so$' "/proc/$pid/maps"; then
     echo "SDL_RENDER_DRIVER=$SDL_RENDER_DRIVER, but the program has no GL driver loaded"
     return 1
   fi
