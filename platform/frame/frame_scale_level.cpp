@@ -296,7 +296,7 @@ class ChunkCompare {
 void FindChanges(const FrameView& now, const FrameView& before,
                  const uint8_t (&recoloured)[kPaletteSize], FrameChanges* changes) {
   bool any = false;
-  for (int i = 0; i < kPaletteSize; ++i) any |= recoloured[i] != 0;
+  for (const uint8_t r : recoloured) any |= r != 0;
   const ChunkCompare compare(recoloured, any);
   constexpr int kPerChunk = 32 / kChangeBlock;  // blocks in 32 pixels
   constexpr uint32_t kBlockPixels = static_cast<uint32_t>((uint64_t{1} << kChangeBlock) - 1);
