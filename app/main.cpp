@@ -1,6 +1,7 @@
 // spiral: asks how many points to show, then animates them as a winding
 // three-dimensional spiral until F10 is pressed.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/report.h"
 #include "app/spiral.h"
 #include "platform/platform.h"
 #include "platform/script/key_script_player.h"
@@ -43,8 +45,10 @@ bool WriteOut(const std::string& text) {
 // One run of the program on the platform; returns its exit status.
 int Run(const Options& options, Platform& platform) {
   std::string error;
-  const RunConfig config{options.headless, options.scale,  options.fullscreen,
-                         options.fps,      options.record, options.screenshot};
+  RunConfig config{options.headless, options.scale,  options.fullscreen,
+                   options.fps,      options.record, options.screenshot};
+  config.into_root = options.into == Options::Into::kRootWindow;
+  config.into_window = options.into == Options::Into::kWindowId ? options.window_id : 0;
   if (!platform.Configure(config, &error)) {
     std::fprintf(stderr, "spiral: %s\n", error.c_str());
     return kExitUsage;
@@ -58,12 +62,19 @@ int Run(const Options& options, Platform& platform) {
   try {
     SpiralOptions spiral_options{options.frames, options.fps};
     spiral_options.frame_done = [&platform, &rt] { platform.FrameDone(rt.screen.View()); };
+    // A screensaver's window asks nothing: the count comes with the command.
+    spiral_options.count = options.count;
+    if (IntoForeignWindow(options) && !spiral_options.count) spiral_options.count = 400;
+    const bool asks = !spiral_options.count;
     app = std::make_unique<Spiral>(rt, std::move(spiral_options));
     ProgramLinks links;
     links.request_quit = [&rt] { rt.RequestQuit(); };
     links.frames_begun = [a = app.get()] { return a->frames_begun(); };
     links.set_frame_cap = [a = app.get()](double fps) { a->SetMaxFps(fps); };
     platform.Attach(links);
+    // Without the prompt there is no first wait for a key: a script then
+    // types from the start.
+    if (player && !asks) player->Start();
     app->Run();
   } catch (const ProgramEnd& e) {
     end = e;
@@ -77,8 +88,31 @@ int Run(const Options& options, Platform& platform) {
   // A frame limit ends between frames; anything else ends inside the frame
   // under way, which is not done.
   int64_t frames_done = app ? app->frames_begun() : 0;
-  if (frames_done > 0 && !(options.frames && frames_done == *options.frames)) --frames_done;
+  const bool frame_limit = options.frames && frames_done == *options.frames;
+  if (frames_done > 0 && !frame_limit) --frames_done;
+  std::string report_error;
+  if (!options.report.empty()) {
+    RunReport report;
+    if (app) {
+      report.count = app->PointCount;
+      report.code_level = CodeLevelName(app->code_level());
+      if (app->frames_started_s() > 0)
+        report.seconds = Spiral::NowSeconds() - app->frames_started_s();
+      report.point_steps = frames_done * app->steps_per_frame();
+    }
+    report.frames = frames_done;
+    report.ended = end.status == kExitKeysEnded ? "the key script ended"
+                   : end.status != kExitNormal  ? "a fatal error"
+                   : frame_limit                ? "the frame limit"
+                   : rt.events.QuitRequested()  ? "asked to end"
+                                                : "F10";
+    report.message = end.message;
+    report.status = end.status;
+    if (!WriteReport(report, options.report, &report_error) && end.status == kExitNormal)
+      end.status = kExitFatal;
+  }
   platform.Ended(end.status, end.message, frames_done);
+  if (!report_error.empty()) std::fprintf(stderr, "spiral: --report: %s\n", report_error.c_str());
   return end.status;
 }
 
@@ -89,10 +123,10 @@ int main(int argc, char** argv) {
   using namespace spiral;
   const std::unique_ptr<Platform> platform = MakePlatform();
   std::string error;
-  const std::optional<Options> options =
-      ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const std::optional<Options> options = ParseOptions(
+      std::vector<std::string>(argv + 1, argv + argc), &error, std::getenv("XSCREENSAVER_WINDOW"));
   if (!options) {
-    std::fprintf(stderr, "spiral: %s\n%s", error.c_str(), Usage().c_str());
+    std::fprintf(stderr, "spiral: %s\ntry 'spiral --help' for the options\n", error.c_str());
     return platform->Finish(kExitUsage);
   }
   // What cannot be written (a full disk, a closed pipe) is a failure.

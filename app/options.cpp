@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "services/number_reader.h"
+
 namespace spiral {
 namespace {
 
@@ -17,11 +19,12 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
   return true;
 }
 
-bool ParsePositive(const std::string& s, double* out) {
+// A number of 0 or more: a frame rate, where 0 is no cap.
+bool ParseRate(const std::string& s, double* out) {
   double v = 0;
 #if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !(v > 0) || !std::isfinite(v))
+  if (ec != std::errc() || end != s.data() + s.size() || !(v >= 0) || !std::isfinite(v))
     return false;
 #else
   // A C++ library without from_chars for doubles (the web page's): strtod,
@@ -33,8 +36,19 @@ bool ParsePositive(const std::string& s, double* out) {
   char* end = nullptr;
   errno = 0;
   v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || end != s.c_str() + s.size() || !(v > 0) || !std::isfinite(v)) return false;
+  if (errno != 0 || end != s.c_str() + s.size() || !(v >= 0) || !std::isfinite(v)) return false;
 #endif
+  *out = v;
+  return true;
+}
+
+// An X window id: decimal, or hexadecimal after 0x; never 0.
+bool ParseWindowId(const std::string& s, uint64_t* out) {
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const char* first = s.data() + (hex ? 2 : 0);
+  uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), v, hex ? 16 : 10);
+  if (ec != std::errc() || end != s.data() + s.size() || v == 0 || v > 0xFFFFFFFFu) return false;
   *out = v;
   return true;
 }
@@ -59,16 +73,27 @@ std::string Usage() {
          "                     {wait MS} pauses the typing; {{ types a brace; {F9},\n"
          "                     {F11} and {F12} do what they do in the window (headless:\n"
          "                     {F9} records, {F12} saves a numbered screenshot)\n"
+         "  --count N          show N points without asking (N as the prompt reads it)\n"
          "  --frames N         end (status 0) when frame N is done, as F10 would\n"
          "  --screenshot FILE  when the program ends, save the screen as an indexed PNG\n"
-         "  --fps N            run at most N frames a second (uncapped by default; a\n"
-         "                     fast machine swaps the colour ramps many times a second,\n"
-         "                     which flashes)\n"
+         "  --fps N            run at most N frames a second (uncapped by default or with\n"
+         "                     N 0; a fast machine swaps the colour ramps many times a\n"
+         "                     second, which flashes)\n"
          "  --record FILE      record the animation as an animated GIF, every frame from\n"
          "                     the first to the program's end; caps the rate at 30 frames\n"
          "                     a second unless --fps gives another\n"
-         "  --scale N          window scale (default: the largest that fits the desktop)\n"
+         "  --report FILE      when the program ends, write one JSON object of the run\n"
+         "                     (count, frames, seconds, rates, code level, how it ended,\n"
+         "                     exit status) into FILE, or to standard output for -\n"
+         "  --scale N          window scale, 1 to 16 (default: the largest that fits the\n"
+         "                     desktop)\n"
          "  --fullscreen       start in fullscreen (F11 toggles it)\n"
+         "  -window-id ID      draw into the X window ID (decimal or 0x hexadecimal), as a\n"
+         "                     screensaver or wallpaper: no prompt, --count points (400\n"
+         "                     if not given); also --window-id, and the screensaver's\n"
+         "                     XSCREENSAVER_WINDOW\n"
+         "  -root              the same into the root window (or XSCREENSAVER_WINDOW's);\n"
+         "                     also --root\n"
          "  --help             show this and exit\n"
          "  --version          show the version and exit\n"
          "\n"
@@ -79,7 +104,8 @@ std::string Usage() {
          "3 headless key script ended while a key was awaited\n";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error,
+                                    const char* saver_window) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -108,6 +134,30 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         *error = "--keys: " + why;
         return std::nullopt;
       }
+    } else if (a == "--count") {
+      if (!value(&v)) return std::nullopt;
+      const NumberReading reading = ReadNumber(v);
+      if (reading.status != NumberReading::Status::kOk) {
+        *error = "--count needs one number, as the prompt takes it, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.count = reading.value;
+    } else if (a == "-window-id" || a == "--window-id") {
+      if (!value(&v)) return std::nullopt;
+      if (!ParseWindowId(v, &o.window_id)) {
+        *error = a + " needs a window id, decimal or 0x hexadecimal, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.into = Options::Into::kWindowId;
+    } else if (a == "-root" || a == "--root") {
+      if (o.into != Options::Into::kWindowId) o.into = Options::Into::kRootWindow;
+    } else if (a == "--report") {
+      if (!value(&v)) return std::nullopt;
+      if (v.empty()) {
+        *error = "--report needs a file name, or - for standard output";
+        return std::nullopt;
+      }
+      o.report = v;
     } else if (a == "--frames") {
       int64_t n = 0;
       if (!value(&v)) return std::nullopt;
@@ -132,8 +182,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.record = v;
     } else if (a == "--fps") {
       if (!value(&v)) return std::nullopt;
-      if (!ParsePositive(v, &o.fps)) {
-        *error = "--fps needs a number above 0, not '" + v + "'";
+      if (!ParseRate(v, &o.fps)) {
+        *error = "--fps needs a number of 0 (no cap) or more, not '" + v + "'";
         return std::nullopt;
       }
     } else if (a == "--scale") {
@@ -148,6 +198,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       *error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  // A screensaver names the window it gives in its environment; -root
+  // draws there (the screensaver's root), and so does a run given no
+  // window of its own. A window id on the command line wins, and a
+  // headless run has no use for it.
+  if (saver_window != nullptr && o.into != Options::Into::kWindowId && !o.headless) {
+    if (!ParseWindowId(saver_window, &o.window_id)) {
+      *error = std::string("XSCREENSAVER_WINDOW is no window id: '") + saver_window + "'";
+      return std::nullopt;
+    }
+    o.into = Options::Into::kWindowId;
+  }
+  if (IntoForeignWindow(o) && o.headless) {
+    *error = "--headless draws into no window, so not into one given";
+    return std::nullopt;
   }
   return o;
 }

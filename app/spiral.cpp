@@ -19,12 +19,12 @@ constexpr float kPi = 3.1415f;
 // file's own (app/spiral_hot.h).
 struct ThisFile {};
 
-double NowSeconds() {
+}  // namespace
+
+double Spiral::NowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-}  // namespace
 
 Spiral::Spiral(Runtime& rt, SpiralOptions options, std::optional<CodeLevel> level)
     : rt_(rt), events_(rt.events), screen_(rt.screen), options_(std::move(options)) {
@@ -64,7 +64,8 @@ void Spiral::StartUp() {
   Check();
   screen_.SetWindow(-320, -240, 319, 239, true);
   Check();
-  PointCount = LimitCount(rt_.input.InputNumber("Points to display(max 400)"));
+  PointCount = LimitCount(options_.count ? *options_.count
+                                         : rt_.input.InputNumber("Points to display(max 400)"));
   Check();
   screen_.ClearScreen();
   Check();
@@ -75,7 +76,7 @@ void Spiral::StartUp() {
   LoadCoolPalette();
   Check();
   PaletteState = 1;
-  next_frame_s_ = NowSeconds();
+  next_frame_s_ = frames_started_s_ = NowSeconds();
 }
 
 void Spiral::PlanFrame() {

@@ -24,6 +24,8 @@ struct SpiralOptions {
   double max_fps = 0;
   // Called when a frame's point steps are done, if set.
   std::function<void()> frame_done = nullptr;
+  // The point count to take instead of asking for it at the prompt.
+  std::optional<float> count = std::nullopt;
 };
 
 class Spiral;
@@ -98,6 +100,12 @@ class Spiral {
 
   // Frames begun, counted apart from the program's own FrameCount.
   int64_t frames_begun() const { return frames_begun_; }
+  // Point steps a frame makes at the count in force (0 before the first).
+  int steps_per_frame() const { return plan_.visits; }
+  // When the frame loop began, on the clock of NowSeconds; 0 before.
+  double frames_started_s() const { return frames_started_s_; }
+  // The monotonic clock of the frame cap, in seconds.
+  static double NowSeconds();
   // Ramp swaps made so far.
   int64_t ramp_swaps() const { return ramp_swaps_; }
   // Changes the frame cap from the next frame on (0 runs free).
@@ -195,6 +203,7 @@ class Spiral {
   bool calls_frame_done_ = false;
   int64_t ramp_swaps_ = 0;
   double next_frame_s_ = 0;
+  double frames_started_s_ = 0;
 };
 
 }  // namespace spiral

@@ -21,7 +21,8 @@ std::unique_ptr<Platform> MakePlatform() {
   return std::make_unique<NativePlatform>([](const RunConfig& config) -> std::unique_ptr<Backend> {
     if (config.headless) return std::make_unique<HeadlessBackend>();
 #if SPIRAL_WITH_SDL
-    return std::make_unique<SdlBackend>(SdlConfig{config.scale, config.fullscreen});
+    return std::make_unique<SdlBackend>(
+        SdlConfig{config.scale, config.fullscreen, config.into_root, config.into_window});
 #else
     return std::make_unique<NoDisplayBackend>();
 #endif

@@ -27,6 +27,11 @@ struct RunConfig {
   double fps = 0;           // the frame cap asked for; 0 none
   std::string record;       // record the whole run into this GIF, if not empty
   std::string screenshot;   // save the last screen into this PNG, if not empty
+  // Draw into a window someone else made, as a screensaver or a wallpaper
+  // is given one: the root window (the screensaver's, if it names one), or
+  // the window of this id. The pointer is hidden there.
+  bool into_root = false;
+  uint64_t into_window = 0;
 };
 
 // What the platform may ask of the program once it exists.

@@ -17,6 +17,8 @@ test_packages=(
   # The window tests run a real X server and type into the window; Mesa's
   # software OpenGL draws there for the checks of SDL's OpenGL renderer.
   xvfb xdotool imagemagick libx11-dev python3 libgl1 libglx-mesa0 libgl1-mesa-dri
+  # The screensaver test runs the screensaver daemon itself.
+  xscreensaver
   # The format check.
   clang-format
   # The install test: the validators of what is installed, and lintian.

@@ -123,7 +123,7 @@ TEST(CommandLine, ScriptEndingAtThePromptStopsTheRun) {
   EXPECT_EQ(no_keys.status, 3);
 }
 
-TEST(CommandLine, BadOptionsAreRefusedWithUsage) {
+TEST(CommandLine, BadOptionsAreRefusedInOneLine) {
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -132,22 +132,84 @@ TEST(CommandLine, BadOptionsAreRefusedWithUsage) {
       {{"--frames"}, "--frames needs a value"},
       {{"--frames", "-1"}, "--frames needs a whole number"},
       {{"--frames", "12x"}, "--frames needs a whole number"},
-      {{"--fps", "0"}, "--fps needs a number above 0"},
+      {{"--fps", "-1"}, "--fps needs a number of 0 (no cap) or more"},
       {{"--scale", "99"}, "--scale needs a whole number from 1 to 16"},
       {{"--keys", "12{Bogus}"}, "unknown key {Bogus}"},
       {{"--keys", "{wait x}"}, "bad wait {wait x}"},
       {{"--keys", "12{Enter"}, "never closed"},
       {{"--keys", "{Hyper+F1}"}, "unknown key {Hyper+F1}"},
+      {{"--count", "12x"}, "--count needs one number, as the prompt takes it, not '12x'"},
+      {{"-window-id", "0"}, "-window-id needs a window id"},
+      {{"--report", ""}, "--report needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const RunResult r = RunSpiral(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: spiral"), std::string::npos);
-    // One line of error, then the usage.
+    // One line of error and where to look, not the whole help.
     EXPECT_EQ(r.err.find("spiral: "), 0u);
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "try 'spiral --help' for the options\n");
   }
+}
+
+// --count takes the count the prompt would, without asking: the screen is
+// the same as after typing it, and --fps 0 is no cap.
+TEST(CommandLine, CountOptionAsksNothing) {
+  for (const char* count : {"400", "12", "2.5", "1e2"}) {
+    SCOPED_TRACE(count);
+    const Shot typed = RunHeadless(std::string(count) + "{Enter}", {"--frames", "40"});
+    const Shot given = RunHeadless("", {"--count", count, "--frames", "40", "--fps", "0"});
+    EXPECT_EQ(given.run.status, 0) << given.run.err;
+    EXPECT_EQ(given.image.pixels, typed.image.pixels);
+    EXPECT_EQ(given.image.plte, typed.image.plte);
+  }
+}
+
+// --report writes one JSON object of the run, by any path of its end.
+TEST(CommandLine, ReportSaysHowTheRunWent) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* holds;
+  } cases[] = {
+      {{"--count", "400", "--frames", "250"}, 0, R"("count": 400, "frames": 250, )"},
+      {{"--keys", "7{Enter}{wait 100}{F10}"}, 0, R"("count": 7, )"},
+      {{"--keys", "7"}, 3, R"("ended": "the key script ended")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--headless", "--report", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string out = TempPath(".json");
+    const RunResult r = RunSpiralWith(args, [&out] {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 1);
+      close(fd);
+    });
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[1024] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    std::remove(out.c_str());
+    const std::string json = line;
+    EXPECT_EQ(json.front(), '{');
+    EXPECT_EQ(json.substr(json.size() - 2), "}\n");
+    EXPECT_NE(json.find(c.holds), std::string::npos) << json;
+    EXPECT_NE(json.find("\"status\": " + std::to_string(c.status) + "}"), std::string::npos)
+        << json;
+    for (const char* key : {"\"seconds\": ", "\"frames_per_second\": ",
+                            "\"point_steps_per_second\": ", "\"code_level\": \"x86-64"})
+      EXPECT_NE(json.find(key), std::string::npos) << key << " in " << json;
+  }
+  // The frame limit is the frames done.
+  const RunResult limited =
+      RunSpiral({"--headless", "--count", "5", "--frames", "33", "--report", "/dev/full"});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("spiral: --report: cannot write /dev/full"), std::string::npos)
+      << limited.err;
 }
 
 TEST(CommandLine, FrameCapHoldsTheRateDown) {

@@ -191,6 +191,7 @@ struct SdlBackend::Impl {
 
   // Window thread only: the presents go before the window.
   SDL_Window* window = nullptr;
+  uint64_t foreign_id = 0;  // the X window someone else made that we draw into, if any
   WindowPresenter presenter;
   WindowSound sound{[this] { return Send(kCodeSound); }, [this] { return Send(kCodeBeep); }};
 };
@@ -422,6 +423,13 @@ void SdlBackend::Impl::WaitAndHandle(int timeout_ms, bool* redraw, bool* take) {
   if (from_display || now - last_pump_ms >= kPumpEveryMs) {
     SDL_PumpEvents();
     last_pump_ms = now;
+    // A window someone else made can be destroyed under us (the
+    // screensaver ends, the preview closes): that ends the program as
+    // closing our own window does.
+    if (foreign_id != 0 && !connection.WindowExists(foreign_id)) {
+      std::lock_guard<std::mutex> lock(links_mutex);
+      if (links.request_quit) links.request_quit();
+    }
   }
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     Handle(event, redraw, take);
@@ -485,16 +493,32 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
       scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (config.into_root || config.into_window != 0) {
+    // A window someone else made (a screensaver's, a wallpaper's, the
+    // root): it keeps its size, title and icon, and shows no pointer.
+    foreign_id = config.into_window != 0 ? config.into_window : X11Connection::RootWindowId();
+    if (foreign_id == 0) {
+      *why = NoDisplayReason() + " (no root window to draw into)";
+      return false;
+    }
+    window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_id)));
+    if (window) SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kScreenWidth * scale, kScreenHeight * scale, flags);
+    if (window) {
+      SetIcon(window);
+      // The pointer is hidden over a picture that fills the screen.
+      if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    }
+  }
   if (!window) {
     *why = SDL_GetError();
     std::fputs(said.c_str(), stderr);
     return false;
   }
-  SetIcon(window);
   if (!presenter.Start(window, scale, why)) {
     std::fputs(said.c_str(), stderr);
     return false;
@@ -629,10 +653,11 @@ void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key) {
 // What F11 and F12 do, pressed in the window or in a key script.
 void SdlBackend::Impl::DisplayKey(Key key, bool* redraw) {
   if (key == Key::kF11) {
-    const Uint32 full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full == SDL_WINDOW_FULLSCREEN_DESKTOP
-                                        ? 0
-                                        : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (foreign_id != 0) return;  // not ours to change
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                      SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     *redraw = true;
   } else if (key == Key::kF12) {
     // What the window shows is what is saved.

@@ -2,6 +2,7 @@
 // keys from it and plays the beep.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/backend.h"
@@ -11,6 +12,10 @@ namespace spiral {
 struct SdlConfig {
   int scale = 0;            // window scale; 0 picks the largest that fits the desktop
   bool fullscreen = false;  // start in fullscreen
+  // Draw into a window someone else made instead of one of our own: the
+  // root window, or the X window of this id.
+  bool into_root = false;
+  uint64_t into_window = 0;
 };
 
 class SdlBackend : public Backend {

@@ -16,6 +16,7 @@
   X(SDL_CreateTexture)                  \
   X(SDL_CreateThread)                   \
   X(SDL_CreateWindow)                   \
+  X(SDL_CreateWindowFrom)               \
   X(SDL_DestroyRenderer)                \
   X(SDL_DestroyTexture)                 \
   X(SDL_DestroyWindow)                  \
@@ -56,6 +57,8 @@
   X(SDL_SetTextureScaleMode)            \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowIcon)                  \
+  X(SDL_SetWindowTitle)                 \
+  X(SDL_ShowCursor)                     \
   X(SDL_StopTextInput)                  \
   X(SDL_UnlockSurface)                  \
   X(SDL_UnlockTexture)                  \

@@ -31,6 +31,36 @@ int IgnoreError(Display*, XErrorEvent*) {
 
 }  // namespace
 
+bool X11Connection::WindowExists(uint64_t id) const {
+  if (!Valid() || get_window_attributes_ == nullptr) return true;
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  XWindowAttributes attributes;
+  // A window that is gone is a BadWindow error, which the handler set by
+  // WatchForLoss passes over, and a status of 0.
+  return reinterpret_cast<GetAttributes>(get_window_attributes_)(
+             static_cast<Display*>(display_), static_cast<Window>(id), &attributes) != 0;
+}
+
+uint64_t X11Connection::RootWindowId() {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (xlib == nullptr) return 0;
+  using Open = Display* (*)(const char*);
+  using Root = Window (*)(Display*);
+  using Close = int (*)(Display*);
+  auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
+  auto root = reinterpret_cast<Root>(dlsym(xlib, "XDefaultRootWindow"));
+  auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"));
+  uint64_t id = 0;
+  if (open && root && close) {
+    if (Display* display = open(nullptr)) {
+      id = root(display);
+      close(display);
+    }
+  }
+  // Xlib stays loaded: SDL's X11 driver uses it.
+  return id;
+}
+
 void X11Connection::WatchForLoss(void (*on_lost)(void* owner), void* owner) {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
   if (!xlib) return;  // no X11 driver either
@@ -63,6 +93,7 @@ X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
   if (xlib == nullptr) return connection;
   connection.events_queued_ = dlsym(xlib, "XEventsQueued");
+  connection.get_window_attributes_ = dlsym(xlib, "XGetWindowAttributes");
   dlclose(xlib);  // SDL keeps it loaded
   if (connection.events_queued_ == nullptr) return connection;
   connection.display_ = info.info.x11.display;

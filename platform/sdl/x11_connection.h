@@ -7,6 +7,8 @@
 // that the backend uses for its own.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace spiral {
@@ -26,6 +28,14 @@ class X11Connection {
   // seen by a poll of the descriptor.
   bool EventsWaiting() const;
 
+  // Whether the X window of this id still exists (a window someone else
+  // made may be destroyed under us); true when that cannot be asked.
+  bool WindowExists(uint64_t id) const;
+
+  // The root window of the default screen of the display SDL would open,
+  // 0 if there is none (no X display); asked on a connection of its own.
+  static uint64_t RootWindowId();
+
   // Has a connection to the X display that breaks (the server died, or the
   // client was killed) call on_lost(owner) on the thread that found it,
   // which is never given back: returning would have Xlib exit the process
@@ -44,6 +54,7 @@ class X11Connection {
   // is included.
   void* display_ = nullptr;
   void* events_queued_ = nullptr;
+  void* get_window_attributes_ = nullptr;
   int fd_ = -1;
 };
 

@@ -67,7 +67,8 @@ share/icons/hicolor/256x256/apps/$ID.png
 share/icons/hicolor/48x48/apps/$ID.png
 share/icons/hicolor/scalable/apps/$ID.svg
 share/man/man6/spiral.6.gz
-share/metainfo/$ID.metainfo.xml"
+share/metainfo/$ID.metainfo.xml
+share/xscreensaver/config/spiral.xml"
 installed=$(cd "$PREFIX" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$installed" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$installed")
