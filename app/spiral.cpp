@@ -248,6 +248,9 @@ void Spiral::ShowRates() {
   screen_.PrintPicture(PointsPerSecond);
   screen_.EndLine();
   Check();
+  // The same figures where a user can read them however fast the dots
+  // cross the text (a window's title).
+  rt_.backend().ShowRates(FramesPerSecond, PointsPerSecond);
 }
 
 void Spiral::QuitOnF10() {

@@ -76,6 +76,15 @@ class Backend {
   // True if standard input or output is not a terminal (fatal errors then
   // do not wait for a key).
   virtual bool Redirected();
+
+  // What the display shows of the run beside the screen, where it has a
+  // place for it (a window's title), outside the picture the program
+  // draws: the rate display's two figures as they are shown, and a short
+  // note of each kind, which an empty text takes away. Any thread; a
+  // backend without such a place shows nothing.
+  enum class Note { kRecording, kPaused, kSaved };
+  virtual void ShowRates(float /*frames_per_second*/, float /*points_per_second*/) {}
+  virtual void ShowNote(Note /*note*/, const std::string& /*text*/) {}
 };
 
 }  // namespace spiral

@@ -101,6 +101,16 @@ bool Keyboard::Paused() const {
 }
 
 void Keyboard::HoldWhilePaused() {
+  if (!Paused()) return;
+  // The display says so while the run is held, and no longer once it goes
+  // on or ends.
+  struct PausedNote {
+    Backend& host;
+    explicit PausedNote(Backend& h) : host(h) { host.ShowNote(Backend::Note::kPaused, "paused"); }
+    ~PausedNote() { host.ShowNote(Backend::Note::kPaused, ""); }
+    PausedNote(const PausedNote&) = delete;
+    PausedNote& operator=(const PausedNote&) = delete;
+  } note(host_);
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(mutex_);

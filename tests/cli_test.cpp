@@ -384,7 +384,10 @@ TEST(CommandLine, ScriptedF12SavesANumberedScreenshotHeadless) {
                       if (chdir(dir.c_str()) != 0) _exit(126);
                     });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // Each save names its file, and nothing else is said.
+  EXPECT_EQ(r.err,
+            "spiral: saved spiral-0001.png\nspiral: saved spiral-0002.png\n"
+            "spiral: saved spiral-0003.png\n");
   IndexedImage first, second, third, end;
   std::string error;
   ASSERT_TRUE(ReadPng(dir + "/spiral-0001.png", &first, &error)) << error;

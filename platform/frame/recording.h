@@ -40,6 +40,10 @@ class Recording {
   // the recording with one message on standard error; the program goes on.
   void OnFrame(const FrameView& frame);
 
+  bool IsRecording() const { return recorder_.IsOpen(); }
+  // The file being recorded into; empty when none is.
+  std::string RecordingInto() const { return recorder_.IsOpen() ? recorder_.path() : ""; }
+
   // At the program's end, by whatever path: ends the file.
   void Finish();
 

@@ -213,13 +213,19 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
   return {};
 }
 
-void SaveNumberedScreenshot(const FrameView& frame) {
+std::string SaveNumberedScreenshot(const FrameView& frame) {
   const std::string path = NextNumberedName("", "png");
   std::string error;
-  if (path.empty())
+  if (path.empty()) {
     std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
-  else if (!WriteScreenshot(path, frame, &error))
+    return "";
+  }
+  if (!WriteScreenshot(path, frame, &error)) {
     std::fprintf(stderr, "spiral: %s\n", error.c_str());
+    return "";
+  }
+  std::fprintf(stderr, "spiral: saved %s\n", path.c_str());
+  return path;
 }
 
 }  // namespace spiral

@@ -18,7 +18,8 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
 std::string NextNumberedName(const std::string& dir, const std::string& extension);
 
 // F12: saves the frame as the next numbered screenshot in the current
-// folder (spiral-0001.png, ...). What goes wrong is said on standard error.
-void SaveNumberedScreenshot(const FrameView& frame);
+// folder (spiral-0001.png, ...) and says so on standard error, as it says
+// what went wrong. Returns the file's name, empty if none was saved.
+std::string SaveNumberedScreenshot(const FrameView& frame);
 
 }  // namespace spiral

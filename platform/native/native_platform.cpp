@@ -53,16 +53,24 @@ void NativePlatform::Attach(const ProgramLinks& links) {
   signals_ = std::make_unique<SignalWatcher>(links_.request_quit);
   cap_ = recording_.Cap();
   if (links_.set_frame_cap) links_.set_frame_cap(cap_);
+  const std::string into = recording_.RecordingInto();
+  if (!into.empty()) backend_->ShowNote(Backend::Note::kRecording, "recording " + into);
 }
 
 void NativePlatform::FrameDone(const FrameView& screen) {
+  const bool was_recording = recording_.IsRecording();
   recording_.OnFrame(screen);
-  // A recording started or stopped by F9 sets the cap from the next frame.
+  if (recording_.IsRecording() == was_recording) [[likely]]
+    return;
+  // A recording started or stopped by F9 sets the cap from the next frame,
+  // and the display's note of it.
   const double cap = recording_.Cap();
   if (cap != cap_) {
     cap_ = cap;
     if (links_.set_frame_cap) links_.set_frame_cap(cap_);
   }
+  const std::string into = recording_.RecordingInto();
+  backend_->ShowNote(Backend::Note::kRecording, into.empty() ? "" : "recording " + into);
 }
 
 void NativePlatform::Ending(const FrameView& screen, int* status) {

@@ -52,7 +52,15 @@ bool IsDriver(const char* driver, const char* name) {
 }
 
 // The codes of our own SDL events, sent to the window thread.
-enum EventCode : Sint32 { kCodeFrame = 1, kCodeBeep, kCodeSound, kCodeStop, kCodeF11, kCodeF12 };
+enum EventCode : Sint32 {
+  kCodeFrame = 1,
+  kCodeBeep,
+  kCodeSound,
+  kCodeStop,
+  kCodeF11,
+  kCodeF12,
+  kCodeTitle,
+};
 
 uint64_t NowUs() {
   using namespace std::chrono;
@@ -134,6 +142,12 @@ struct SdlBackend::Impl {
   // thread goes no further.
   [[noreturn]] void DisplayLost();
 
+  // The title: "spiral", the rate display's figures, then the notes.
+  using Note = Backend::Note;
+  void SetRates(float frames_per_second, float points_per_second);  // any thread
+  void SetNote(Note note, const std::string& text);                 // any thread
+  void ShowTitle();                                                 // window thread
+
   const SdlConfig config;
 
   // Set by Bind on the main thread, used by the window thread.
@@ -170,6 +184,11 @@ struct SdlBackend::Impl {
   std::atomic<bool> left_to_end{false};  // the process's end takes the window down
   std::atomic<bool> display_lost{false};
   std::atomic<int> interval_ms{kDefaultIntervalMs};
+  std::mutex title_mutex;
+  std::string title_rates;              // under title_mutex
+  std::string title_notes[3];           // under title_mutex, by Note
+  std::atomic<bool> title_sent{false};  // a title event is on its way
+  std::atomic<bool> foreign{false};     // the window is someone else's
   // Window thread: presents come at most once a refresh period.
   uint64_t present_period_us = 1000000 / 60;
   uint64_t last_present_us = 0;
@@ -503,6 +522,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
     }
     window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_id)));
     if (window) SDL_ShowCursor(SDL_DISABLE);
+    foreign = true;
   } else {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -632,6 +652,10 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
         case kCodeF12:
           DisplayKey(Key::kF12, redraw);
           return;
+        case kCodeTitle:
+          title_sent = false;
+          ShowTitle();
+          return;
         default:
           return;
       }
@@ -661,8 +685,43 @@ void SdlBackend::Impl::DisplayKey(Key key, bool* redraw) {
     *redraw = true;
   } else if (key == Key::kF12) {
     // What the window shows is what is saved.
-    if (const Snapshot* shown = presenter.shown()) SaveNumberedScreenshot(shown->View());
+    const Snapshot* shown = presenter.shown();
+    const std::string saved = shown ? SaveNumberedScreenshot(shown->View()) : "";
+    if (!saved.empty()) SetNote(Note::kSaved, "saved " + saved);
   }
+}
+
+void SdlBackend::Impl::SetRates(float frames_per_second, float points_per_second) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.0f frames/s, %.0f points/s",
+                static_cast<double>(frames_per_second), static_cast<double>(points_per_second));
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    title_rates = text;
+    // A screenshot's note stays until the figures change.
+    title_notes[static_cast<int>(Note::kSaved)].clear();
+  }
+  if (!foreign && !title_sent.exchange(true) && !Send(kCodeTitle)) title_sent = false;
+}
+
+void SdlBackend::Impl::SetNote(Note note, const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    title_notes[static_cast<int>(note)] = text;
+  }
+  if (!foreign && !title_sent.exchange(true) && !Send(kCodeTitle)) title_sent = false;
+}
+
+void SdlBackend::Impl::ShowTitle() {
+  if (foreign) return;  // not ours to name
+  std::string title = "spiral";
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    if (!title_rates.empty()) title += " - " + title_rates;
+    for (const std::string& note : title_notes)
+      if (!note.empty()) title += " - " + note;
+  }
+  SDL_SetWindowTitle(window, title.c_str());
 }
 
 void SdlBackend::Impl::TakeFrame() {
@@ -743,6 +802,14 @@ void SdlBackend::PressDisplayKey(Key key) {
 void SdlBackend::Beep() {
   Impl& d = *impl_;
   if (d.open) d.sound.Beep();
+}
+
+void SdlBackend::ShowRates(float frames_per_second, float points_per_second) {
+  if (impl_->open) impl_->SetRates(frames_per_second, points_per_second);
+}
+
+void SdlBackend::ShowNote(Note note, const std::string& text) {
+  if (impl_->open) impl_->SetNote(note, text);
 }
 
 }  // namespace spiral

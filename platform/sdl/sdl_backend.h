@@ -34,6 +34,9 @@ class SdlBackend : public Backend {
   void Wake() override;
   void Beep() override;
   void PressDisplayKey(Key key) override;
+  // In the window's title.
+  void ShowRates(float frames_per_second, float points_per_second) override;
+  void ShowNote(Note note, const std::string& text) override;
 
  private:
   struct Impl;

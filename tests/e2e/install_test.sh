@@ -133,7 +133,7 @@ if start_xvfb "$WORK" >"$WORK/xvfb.txt"; then
   unset SDL_VIDEODRIVER SDL_VIDEO_X11_WMCLASS
   timeout 60 "$SPIRAL" </dev/null >/dev/null 2>"$WORK/window.err" &
   SPIRAL_PID=$!
-  WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
+  WIN=$(timeout 15 xdotool search --sync --name '^spiral( |$)' 2>/dev/null | head -n 1)
   if [ -z "$WIN" ]; then
     cat "$WORK/window.err"
     fail "no window named spiral appeared"

@@ -64,7 +64,7 @@ WIN=
 start() {
   timeout -k 5 120 "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
   SPIRAL_PID=$!
-  WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
+  WIN=$(timeout 15 xdotool search --sync --name '^spiral( |$)' 2>/dev/null | head -n 1)
   if [ -z "$WIN" ]; then
     echo "no window named spiral appeared"
     cat "$WORK/err"
@@ -78,7 +78,7 @@ start() {
 # with status $1 and took its window with it.
 expect_exit() {
   expect_end "$1" "$2" || return 1
-  if xdotool search --name '^spiral$' >/dev/null 2>&1; then
+  if xdotool search --name '^spiral( |$)' >/dev/null 2>&1; then
     echo "the window is still there after the program ended"
     return 1
   fi
@@ -338,6 +338,44 @@ f9_records() {
   done
 }
 
+# Waits up to 5 s for the window's title to match the extended regular
+# expression $1.
+wait_for_title() {
+  local title=
+  for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$WIN" 2>/dev/null)
+    grep -Eq -- "$1" <<<"$title" && return 0
+    sleep 0.1
+  done
+  echo "the title never matched '$1'; it is '$title'"
+  return 1
+}
+
+# The title shows the rate display's figures once they are shown, then what
+# F12, F9 and Pause do; F12 and F9 name their files on standard error too.
+title_shows_the_run() {
+  rm -f spiral-*.png spiral-*.gif
+  start --scale 1 --fps 60 || return 1
+  [ "$(xdotool getwindowname "$WIN")" = spiral ] || { echo "the title is not spiral at the start"; return 1; }
+  xdotool type --delay 30 '400' && xdotool key Return || return 1
+  # The second timer period shows the first figures: 60 a second, capped.
+  wait_for_title '^spiral - (59|60) frames/s, [0-9]+ points/s$' || return 1
+  xdotool key F12 || return 1
+  wait_for_line '^spiral: saved spiral-0001.png$' || return 1
+  wait_for_title ' - saved spiral-0001.png$' || return 1
+  xdotool key F9 || return 1
+  wait_for_title ' - recording spiral-0001.gif' || return 1
+  xdotool key F9 || return 1
+  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  wait_for_title '^spiral - [0-9]+ frames/s, [0-9]+ points/s$' || return 1
+  xdotool key Pause || return 1
+  wait_for_title ' - paused$' || return 1
+  xdotool key space || return 1
+  wait_for_title '^spiral - [0-9]+ frames/s, [0-9]+ points/s$' || return 1
+  xdotool key F10 || return 1
+  expect_exit 0 10
+}
+
 # Waits up to 5 s for standard error to hold a line matching $1.
 wait_for_line() {
   for _ in $(seq 50); do
@@ -508,7 +546,7 @@ closed_streams_keep_the_display() {
   mkdir "$WORK/gone" || return 1
   (cd "$WORK/gone" && rmdir "$WORK/gone" && exec timeout -k 5 60 "$BIN" --scale 1 </dev/null >&- 2>&-) &
   SPIRAL_PID=$!
-  WIN=$(timeout 15 xdotool search --sync --name '^spiral$' 2>/dev/null | head -n 1)
+  WIN=$(timeout 15 xdotool search --sync --name '^spiral( |$)' 2>/dev/null | head -n 1)
   [ -n "$WIN" ] || { echo "no window"; return 1; }
   timeout 5 xdotool windowfocus --sync "$WIN" || return 1
   xdotool type --delay 30 '5' && xdotool key F12 && sleep 0.5 && xdotool key F12 || return 1
@@ -716,6 +754,7 @@ for present_case in "${present_cases[@]}"; do
   esac
 done
 check "F9 starts and stops a recording" f9_records
+check "the title shows the rates, F12, F9 and Pause" title_shows_the_run
 check "Up at the prompt beeps" up_beeps
 check "a beep before the sound device is found sounds" first_key_beeps
 check "a run that never beeps opens no sound device" no_beep_no_sound_device
