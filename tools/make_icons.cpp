@@ -9,12 +9,14 @@
 // circles, the frame's dots found again (MakeSvg); WINDOW_ICON.cpp holds the
 // 48 x 48 pixels for the window (platform/sdl/window_icon.h).
 //
-// The screen's black background becomes transparent. Each icon pixel is the
-// area average of the frame pixels it covers, colour weighted by coverage,
-// so that the thin rings of the dots shrink into soft dots instead of
-// vanishing as they would if pixels were merely picked; its opacity is that
-// coverage, raised so that a ring which fills part of an icon pixel still
-// shows.
+// The dots sit on a rounded square of the screen's own black, so that the
+// icon reads on a light panel as on a dark one; outside it the icon is
+// transparent. Each icon pixel is the area average of the frame pixels it
+// covers, colour weighted by coverage, so that the thin rings of the dots
+// shrink into soft dots instead of vanishing as they would if pixels were
+// merely picked; that coverage, raised so that a ring which fills part of
+// an icon pixel still shows, is how much of the dots' colour it takes over
+// the black.
 
 #include <png.h>
 
@@ -36,8 +38,24 @@ namespace {
 
 constexpr std::array<int, 3> kSizes = {48, 128, 256};
 constexpr int kWindowIconSize = 48;
-// Opacity is coverage times this, at most 1.
+// The dots' share of a pixel's colour is coverage times this, at most 1.
 constexpr double kCoverageGain = 2.5;
+// The black square's corner radius, as a share of the icon's side.
+constexpr double kCornerShare = 0.125;
+
+// How much of the icon pixel (x, y) of an icon `side` pixels wide the
+// rounded square covers: 1 inside, 0 outside, a linear ramp over the one
+// pixel its edge crosses.
+double SquareCover(int x, int y, int side) {
+  const double r = kCornerShare * side;
+  const double cx = x + 0.5, cy = y + 0.5;
+  // The distance from the pixel's centre to the square with its corners
+  // rounded: to the inner square of side `side - 2r`, less r.
+  const double dx = std::max(std::abs(cx - side / 2.0) - (side / 2.0 - r), 0.0);
+  const double dy = std::max(std::abs(cy - side / 2.0) - (side / 2.0 - r), 0.0);
+  const double outside = std::sqrt(dx * dx + dy * dy) - r;  // < 0 inside
+  return std::clamp(0.5 - outside, 0.0, 1.0);
+}
 
 struct Rgba {
   int width = 0;
@@ -116,12 +134,12 @@ Rgba Scale(const Rgba& frame, int x0, int y0, int size, int target) {
         }
       }
       uint8_t* q = &icon.pixels[(static_cast<size_t>(ty) * target + tx) * 4];
-      if (cover <= 0) continue;  // stays transparent black
-      q[0] = static_cast<uint8_t>(std::lround(r / cover));
-      q[1] = static_cast<uint8_t>(std::lround(g / cover));
-      q[2] = static_cast<uint8_t>(std::lround(b / cover));
-      const double area = step * step;
-      q[3] = static_cast<uint8_t>(std::lround(255 * std::min(1.0, kCoverageGain * cover / area)));
+      q[3] = static_cast<uint8_t>(std::lround(255 * SquareCover(tx, ty, target)));
+      if (cover <= 0 || q[3] == 0) continue;  // black, or transparent outside the square
+      const double share = std::min(1.0, kCoverageGain * cover / (step * step));
+      q[0] = static_cast<uint8_t>(std::lround(share * r / cover));
+      q[1] = static_cast<uint8_t>(std::lround(share * g / cover));
+      q[2] = static_cast<uint8_t>(std::lround(share * b / cover));
     }
   }
   return icon;
@@ -191,7 +209,9 @@ std::string MakeSvg(const Rgba& frame, int x0, int y0, int size) {
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<!-- Made by make_icons from a frame of the program's own. -->\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 "
-      << size << ' ' << size << "\">\n";
+      << size << ' ' << size << "\">\n"
+      << "<rect width=\"" << size << "\" height=\"" << size << "\" rx=\"" << kCornerShare * size
+      << "\" fill=\"#000000\"/>\n";
   char hex[8];
   for (const auto& [c, list] : by_colour) {
     std::snprintf(hex, sizeof hex, "#%06x", c);

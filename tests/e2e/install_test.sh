@@ -87,6 +87,14 @@ DESKTOP=$PREFIX/share/applications/$ID.desktop
 check "desktop-file-validate" desktop-file-validate "$DESKTOP"
 check "appstreamcli validate" appstreamcli validate --no-net "$PREFIX/share/metainfo/$ID.metainfo.xml"
 grep -qx "Icon=$ID" "$DESKTOP" || fail "the desktop entry does not name the icon $ID"
+# The menu starts the spiral capped, as the page does; the uncapped run is
+# an action of its own whose name warns of the flashing.
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$DESKTOP")
+[ "$exec_line" = "spiral --fps 30" ] || fail "the desktop entry runs '$exec_line', not 'spiral --fps 30'"
+sed -n '/^\[Desktop Action uncapped\]/,$p' "$DESKTOP" | grep -qx 'Exec=spiral' ||
+  fail "the desktop entry has no uncapped action"
+sed -n '/^\[Desktop Action uncapped\]/,$p' "$DESKTOP" | grep -q '^Name=.*Flash' ||
+  fail "the uncapped action's name does not warn of flashing"
 
 MANPAGE=$PREFIX/share/man/man6/spiral.6.gz
 if ! MANWIDTH=80 man --warnings -l "$MANPAGE" >"$WORK/man.txt" 2>"$WORK/man.err" ||
@@ -131,7 +139,10 @@ fi
 . "$(dirname "$0")/xvfb.sh"
 if start_xvfb "$WORK" >"$WORK/xvfb.txt"; then
   unset SDL_VIDEODRIVER SDL_VIDEO_X11_WMCLASS
-  timeout 60 "$SPIRAL" </dev/null >/dev/null 2>"$WORK/window.err" &
+  # As the menu starts it: the desktop entry's command, from the prefix.
+  read -r -a exec_words <<<"$exec_line"
+  timeout 60 "$PREFIX/bin/${exec_words[0]}" "${exec_words[@]:1}" </dev/null >/dev/null \
+    2>"$WORK/window.err" &
   SPIRAL_PID=$!
   WIN=$(timeout 15 xdotool search --sync --name '^spiral( |$)' 2>/dev/null | head -n 1)
   if [ -z "$WIN" ]; then
@@ -148,6 +159,21 @@ if start_xvfb "$WORK" >"$WORK/xvfb.txt"; then
   else
     cat "$WORK/props"
     fail "wm_props"
+  fi
+  # Capped: once the rate display shows, the title says 30 frames a second
+  # at most.
+  if [ -n "$WIN" ]; then
+    timeout 5 xdotool windowfocus --sync "$WIN" && xdotool type --delay 30 '400' &&
+      xdotool key Return || fail "cannot type into the window"
+    title=
+    for _ in $(seq 60); do
+      title=$(xdotool getwindowname "$WIN" 2>/dev/null)
+      [[ $title =~ \ ([0-9]+)\ frames/s ]] && break
+      sleep 0.1
+    done
+    if ! [[ $title =~ \ ([0-9]+)\ frames/s ]] || [ "${BASH_REMATCH[1]}" -gt 30 ]; then
+      fail "the menu's run is not capped at 30 frames a second: its title is '$title'"
+    fi
   fi
   # A termination signal ends the program as F10 does.
   kill "$SPIRAL_PID"
