@@ -486,7 +486,11 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   const int init = SDL_Init(SDL_INIT_VIDEO);
   const std::string said = capture.End();
   if (init != 0) {
-    std::fputs(said.c_str(), stderr);
+    // No display to be found is said in our own words; what the drivers
+    // said of it on the way (the Wayland library's complaint of a missing
+    // XDG_RUNTIME_DIR, say) adds nothing. A driver asked for by name says
+    // why it failed.
+    if (driver_chosen) std::fputs(said.c_str(), stderr);
     *why = driver_chosen ? std::string(SDL_GetError())
                          : NoDisplayReason() + " (" + SDL_GetError() + ")";
     return false;
@@ -494,7 +498,6 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver_chosen && (IsDriver(driver, "offscreen") || IsDriver(driver, "dummy"))) {
     // Nothing would be seen; only a user who asks for such a driver gets it.
-    std::fputs(said.c_str(), stderr);
     *why = NoDisplayReason();
     return false;
   }

@@ -487,7 +487,7 @@ PY
 no_display_fails() {
   local start_ns end_ns rc
   start_ns=$(date +%s%N)
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 20 "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err"
   rc=$?
   end_ns=$(date +%s%N)
   if [ "$rc" != 1 ]; then
@@ -498,6 +498,12 @@ no_display_fails() {
   if ! grep -q "Illegal function call" "$WORK/err"; then
     echo "no 'Illegal function call' on standard error:"
     cat "$WORK/err"
+    return 1
+  fi
+  # Only the program's own lines, not what the video drivers said on the
+  # way (the Wayland library's complaint of no XDG_RUNTIME_DIR).
+  if grep -v '^spiral: ' "$WORK/err"; then
+    echo "standard error holds lines not the program's own"
     return 1
   fi
   if [ $(((end_ns - start_ns) / 1000000)) -gt 5000 ]; then
