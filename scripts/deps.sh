@@ -19,6 +19,9 @@ test_packages=(
   xvfb xdotool imagemagick libx11-dev python3 libgl1 libglx-mesa0 libgl1-mesa-dri
   # The screensaver test runs the screensaver daemon itself.
   xscreensaver
+  # The window tests under Wayland: a compositor nested in the X server, and
+  # the decorations SDL draws there.
+  weston libdecor-0-plugin-1-cairo
   # The format check.
   clang-format
   # The install test: the validators of what is installed, and lintian.

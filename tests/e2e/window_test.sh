@@ -5,9 +5,10 @@
 #
 #   window_test.sh SPIRAL WM_CLOSE
 #
-# Needs the Debian packages xvfb, xdotool, imagemagick and python3, and for
+# Needs the Debian packages xvfb, xdotool, imagemagick and python3, for
 # the checks of SDL's OpenGL renderer Mesa's software OpenGL (libgl1,
-# libglx-mesa0, libgl1-mesa-dri).
+# libglx-mesa0, libgl1-mesa-dri), and for those under Wayland weston and
+# libdecor-0-plugin-1-cairo.
 set -u
 
 BIN=${1:?usage: window_test.sh SPIRAL WM_CLOSE}
@@ -20,9 +21,9 @@ COMPARE="$HERE/compare_grab.py"
 # is not this program's.
 export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-for tool in Xvfb xdotool import python3; do
+for tool in Xvfb xdotool import python3 weston; do
   if ! command -v "$tool" >/dev/null; then
-    echo "window_test: '$tool' is missing; install the Debian packages xvfb xdotool imagemagick python3" >&2
+    echo "window_test: '$tool' is missing; run scripts/deps.sh --test" >&2
     exit 1
   fi
 done
@@ -34,7 +35,7 @@ SPIRAL_PID=
 cleanup() {
   if [ -n "$SPIRAL_PID" ]; then kill "$SPIRAL_PID" 2>/dev/null; wait "$SPIRAL_PID" 2>/dev/null; fi
   local pid
-  for pid in $XVFB_PID $XVFB16_PID; do
+  for pid in $WESTON_PID $XVFB_PID $XVFB16_PID; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -678,6 +679,106 @@ memory_limits_end() {
   done
 }
 
+# --- under Wayland: a compositor nested in the X server ------------------
+
+# Weston with its X11 backend, in a window of the X server, with its desktop
+# shell (the window's decorations come from libdecor); its socket is
+# spiral-test in a runtime folder of the test's own. Sets WESTON_WIN.
+WESTON_PID=
+start_weston() {
+  export XDG_RUNTIME_DIR=$WORK/xdg
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  weston --backend=x11-backend.so --shell=desktop-shell.so --socket=spiral-test \
+    --width=1280 --height=960 --use-pixman --idle-time=0 >"$WORK/weston.log" 2>&1 &
+  WESTON_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/spiral-test" ] && break
+    sleep 0.1
+  done
+  WESTON_WIN=$(timeout 15 xdotool search --sync --class weston 2>/dev/null | head -n 1)
+  [ -n "$WESTON_WIN" ] || { echo "weston did not start:"; cat "$WORK/weston.log"; return 1; }
+}
+
+# The compositor follows the X pointer by its moves, not to where a warp
+# puts it: its pointer is brought to its top left corner (onto its panel,
+# off any window) by moves up and left past the edge, and from there to
+# (x, y) by moves of the same sizes.
+home_pointer() {
+  xdotool mousemove 640 480 || return 1
+  for _ in $(seq 40); do xdotool mousemove_relative -- -40 -40 || return 1; done
+}
+point_at() {
+  local x=$1 y=$2 dx dy
+  home_pointer || return 1
+  while [ "$x" -gt 0 ] || [ "$y" -gt 0 ]; do
+    dx=$((x > 20 ? 20 : x))
+    dy=$((y > 20 ? 20 : y))
+    xdotool mousemove_relative -- "$dx" "$dy" || return 1
+    x=$((x - dx))
+    y=$((y - dy))
+  done
+}
+
+# Starts the program under Wayland with "$@", keeps the compositor's pointer
+# off its picture and gives the compositor the keyboard.
+start_wayland() {
+  [ -n "$WESTON_PID" ] || start_weston || return 1
+  SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY=spiral-test timeout -k 5 120 "$BIN" "$@" \
+    </dev/null >"$WORK/out" 2>"$WORK/err" &
+  SPIRAL_PID=$!
+  home_pointer && timeout 5 xdotool windowfocus --sync "$WESTON_WIN" || return 1
+}
+
+# Grabs the compositor's output until it shows the screenshot $1 at scale
+# 1 somewhere (with the cursor cell $2 $3 inverted, if given), for at most
+# 10 s; sets LEFT and TOP to where the picture is.
+expect_shown_wayland() {
+  local at
+  for _ in $(seq 40); do
+    if grab_of "$WESTON_WIN" "$WORK/desktop.ppm" &&
+      at=$(python3 "$HERE/find_picture.py" "$WORK/desktop.ppm" "$1" 2>&1); then
+      read -r LEFT TOP <<<"$at"
+      convert "$WORK/desktop.ppm" -crop "640x480+$LEFT+$TOP" +repage "ppm:$WORK/picture.ppm" &&
+        python3 "$COMPARE" "$WORK/picture.ppm" "$1" 1 "${@:2}" >"$WORK/compare.txt" && return 0
+    else
+      echo "$at" >"$WORK/compare.txt"
+    fi
+    sleep 0.25
+  done
+  echo "the compositor never showed $1:"
+  cat "$WORK/compare.txt"
+  return 1
+}
+
+grab_of() { timeout 10 import -window "$1" -depth 8 "ppm:$2"; }
+
+# The prompt echoes what is typed and shows exactly the screen, the count
+# starts the animation, and F10 ends it.
+wayland_shows_the_screen() {
+  need_references || return 1
+  start_wayland --scale 1 || return 1
+  # Keys go to the window once the compositor shows it.
+  expect_shown_wayland "$WORK/prompt.png" 1 29 || return 1
+  xdotool type --delay 30 '12' || return 1
+  expect_shown_wayland "$WORK/prompt12.png" 1 31 || return 1
+  xdotool key Return || return 1
+  grab_of "$WESTON_WIN" "$WORK/a.ppm" && sleep 0.5 && grab_of "$WESTON_WIN" "$WORK/b.ppm" || return 1
+  cmp -s "$WORK/a.ppm" "$WORK/b.ppm" && { echo "the animation does not move"; return 1; }
+  xdotool key F10 || return 1
+  expect_end 0 10
+}
+
+# The close button of the window's decorations, at the right of its title
+# bar above the picture, ends the program as F10 does.
+wayland_close_button_ends() {
+  need_references || return 1
+  start_wayland --scale 1 || return 1
+  expect_shown_wayland "$WORK/prompt.png" 1 29 || return 1
+  point_at $((LEFT + 640 - 16)) $((TOP - 12)) && xdotool click 1 || return 1
+  expect_end 0 10 || return 1
+  home_pointer
+}
+
 PASSED=0
 FAILED=0
 # WINDOW_TESTS=WORD runs only the checks whose names hold WORD.
@@ -773,6 +874,8 @@ check "a lost display ends the program its own way" lost_display_ends_it
 check "a frozen display does not hold the end" frozen_display_end_is_bounded
 check "a frozen display does not hold the start" frozen_display_at_start
 check "a sound server that never answers holds nothing" slow_sound_server
+check "Wayland: the window shows the screen, and F10 ends it" wayland_shows_the_screen
+check "Wayland: the close button ends it" wayland_close_button_ends
 if [ -z "${ASAN_OPTIONS+x}${TSAN_OPTIONS+x}" ] && ! ldd "$BIN" | grep -q 'lib[at]san'; then
   check "memory limits end with a message" memory_limits_end
 fi
