@@ -523,6 +523,12 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
       *why = NoDisplayReason() + " (no root window to draw into)";
       return false;
     }
+    if (!X11Connection::WindowIdExists(foreign_id)) {
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(foreign_id));
+      *why = std::string("there is no window ") + id + " to draw into";
+      return false;
+    }
     window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_id)));
     if (window) SDL_ShowCursor(SDL_DISABLE);
     foreign = true;

@@ -61,6 +61,26 @@ uint64_t X11Connection::RootWindowId() {
   return id;
 }
 
+bool X11Connection::WindowIdExists(uint64_t id) {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (xlib == nullptr) return true;
+  using Open = Display* (*)(const char*);
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  using Close = int (*)(Display*);
+  auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
+  auto get = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+  auto close = reinterpret_cast<Close>(dlsym(xlib, "XCloseDisplay"));
+  if (!open || !get || !close) return true;
+  Display* display = open(nullptr);
+  if (display == nullptr) return true;
+  XWindowAttributes attributes;
+  // A window that does not exist is a BadWindow error, which the handler
+  // set by WatchForLoss passes over, and a status of 0.
+  const bool exists = get(display, static_cast<Window>(id), &attributes) != 0;
+  close(display);
+  return exists;
+}
+
 void X11Connection::WatchForLoss(void (*on_lost)(void* owner), void* owner) {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
   if (!xlib) return;  // no X11 driver either

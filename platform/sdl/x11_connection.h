@@ -35,6 +35,9 @@ class X11Connection {
   // The root window of the default screen of the display SDL would open,
   // 0 if there is none (no X display); asked on a connection of its own.
   static uint64_t RootWindowId();
+  // Whether that display has a window of this id, asked the same way; true
+  // when it cannot be asked (no Xlib, no X display).
+  static bool WindowIdExists(uint64_t id);
 
   // Has a connection to the X display that breaks (the server died, or the
   // client was killed) call on_lost(owner) on the thread that found it,

@@ -161,6 +161,7 @@ into_no_window() {
   local rc=$?
   [ "$rc" = 1 ] || { echo "exit status $rc, expected 1"; cat "$WORK/err"; return 1; }
   grep -q "Illegal function call" "$WORK/err" || { cat "$WORK/err"; return 1; }
+  grep -q "there is no window 0x3fffff0 to draw into" "$WORK/err" || { cat "$WORK/err"; return 1; }
 }
 
 # The colours of the cool and the warm ramp, from the program's own
