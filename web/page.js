@@ -2,7 +2,7 @@
 // emscripten) with the options of the page's address, gives it the canvas,
 // the keys and the sound, lets the page run between its steps, and shows
 // its state. On a touch screen a count field and buttons stand in for the
-// keyboard.
+// keyboard; the page keeps itself for offline visits (sw.js).
 //
 // Address options, with the command line's grammar:
 //   count=N      types N and Enter at the prompt, before any keys; N is
@@ -488,6 +488,12 @@
   }
 
   document.getElementById('restart').addEventListener('click', start);
+
+  // The page, its script and the program are kept for visits without the
+  // network (sw.js); a page opened from a file has no service worker.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('spiral: ' + e));
+  }
 
   start();
 })();

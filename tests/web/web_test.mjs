@@ -17,6 +17,8 @@
 //   scaled without smoothing, at every size, turned and in fullscreen;
 // - "Link to this" gives the count and the frame cap, and the link shows
 //   the same picture;
+// - the page installs, and a second visit without the network still runs
+//   the program;
 // - nothing on the page throws or logs an error.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -25,7 +27,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { servePage } from '../../scripts/serve_page.mjs';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, launchChromiumProfile } from './browser.mjs';
 
 // From NODE_PATH, as browser.mjs loads its module.
 const { PNG } = createRequire(import.meta.url)('pngjs');
@@ -467,6 +469,54 @@ await check('the link shows the same picture', async (page) => {
   const diff = differences(await canvasPixels(page), first, inRateCorner);
   if (diff.length) throw new Error(`${diff.length} pixels differ:\n${diff.slice(0, 10).join('\n')}`);
 });
+
+// --- Installed and offline ----------------------------------------------------
+
+// In a profile of its own, as installing needs; on a server of its own,
+// which then stops. Chromium reads the manifest without a complaint and
+// finds the page installable; the service worker keeps the page, and
+// without the network a second visit, and a start again, still run the
+// program.
+{
+  const name = 'the page installs, and a second visit runs without the network';
+  const offlineServer = await servePage(pageDir, 0);
+  const origin = `http://127.0.0.1:${offlineServer.address().port}/`;
+  const context = await launchChromiumProfile(join(work, 'profile'));
+  const page = context.pages()[0] || await context.newPage();
+  await watchPage(name, page, async () => {
+    await page.goto(origin);
+    await waitForState(page, 'prompt', 30000);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+      { timeout: 10000 });
+    const cdp = await context.newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    if (manifest.errors.length) throw new Error(`manifest: ${JSON.stringify(manifest.errors)}`);
+    const m = manifest.manifest || {};
+    if (m.name !== 'spiral' || m.startUrl !== origin || !(m.icons || []).length) {
+      throw new Error(`the manifest as read: ${JSON.stringify(m)}`);
+    }
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
+    const icons = await page.evaluate(() => Promise.all(
+      Array.from(document.querySelectorAll('link[rel="icon"]'), async (link) => {
+        const response = await fetch(link.href);
+        return `${link.getAttribute('href')} ${response.status} ${response.headers.get('content-type')}`;
+      })));
+    if (icons.length === 0 || icons.some((icon) => !/ 200 image\//.test(icon))) {
+      throw new Error(`favicons: ${icons.join(', ')}`);
+    }
+    await new Promise((done) => {
+      offlineServer.close(done);
+      offlineServer.closeAllConnections();
+    });
+    await context.setOffline(true);
+    await page.goto(`${origin}?count=7&frames=500&fps=0`);
+    await expectNativeEnd(page, '7{Enter}', 500);
+    await page.click('#restart');
+    await expectNativeEnd(page, '7{Enter}', 500);
+  });
+  await context.close();
+}
 
 await browser.close();
 server.close();
