@@ -71,6 +71,8 @@ int Run(const Options& options, Platform& platform) {
     links.request_quit = [&rt] { rt.RequestQuit(); };
     links.frames_begun = [a = app.get()] { return a->frames_begun(); };
     links.set_frame_cap = [a = app.get()](double fps) { a->SetMaxFps(fps); };
+    links.point_count = [a = app.get()] { return a->PointCount; };
+    links.paused = [&rt] { return rt.keyboard.Paused(); };
     platform.Attach(links);
     // Without the prompt there is no first wait for a key: a script then
     // types from the start.

@@ -43,6 +43,12 @@ struct ProgramLinks {
   // A new frame cap, in frames a second (0 none), from the next frame on.
   // Main thread.
   std::function<void(double fps)> set_frame_cap;
+  // The number of points the animation runs with, as read at the prompt
+  // and limited to the 400 there is room for; meaningful once frames have
+  // begun. Main thread.
+  std::function<float()> point_count;
+  // Whether Pause holds the program. Any thread.
+  std::function<bool()> paused;
 };
 
 class Platform {

@@ -1,13 +1,14 @@
 // make_icons: makes the program's icons from one of its own frames.
 //
-//   make_icons FRAME.png X Y SIZE OUT_DIR WINDOW_ICON.cpp
+//   make_icons FRAME.png X Y SIZE OUT_DIR [WINDOW_ICON.cpp]
 //
 // FRAME.png is a screenshot the program saved itself (--screenshot). The
 // square of SIZE pixels at X, Y (from the top left) is scaled down to the
 // icon sizes of the desktop's hicolor theme and written as OUT_DIR/48.png,
 // 128.png and 256.png; OUT_DIR/scalable.svg is the same square drawn with
-// circles, the frame's dots found again (MakeSvg); WINDOW_ICON.cpp holds the
-// 48 x 48 pixels for the window (platform/sdl/window_icon.h).
+// circles, the frame's dots found again (MakeSvg); WINDOW_ICON.cpp, if
+// named, holds the 48 x 48 pixels for the window (platform/sdl/window_icon.h).
+// The web page takes the same icons for its favicon and its manifest.
 //
 // The dots sit on a rounded square of the screen's own black, so that the
 // icon reads on a light panel as on a dark one; outside it the icon is
@@ -232,7 +233,8 @@ std::string MakeSvg(const Rgba& frame, int x0, int y0, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) return Fail("usage: make_icons FRAME.png X Y SIZE OUT_DIR WINDOW_ICON.cpp");
+  if (argc != 6 && argc != 7)
+    return Fail("usage: make_icons FRAME.png X Y SIZE OUT_DIR [WINDOW_ICON.cpp]");
   Rgba frame;
   std::string error;
   if (!ReadPng(argv[1], &frame, &error)) return Fail(error);
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
     const Rgba icon = Scale(frame, x0, y0, size, target);
     if (!WritePng(out_dir + "/" + std::to_string(target) + ".png", icon, &error))
       return Fail(error);
-    if (target == kWindowIconSize && !WriteWindowIcon(argv[6], icon))
+    if (argc == 7 && target == kWindowIconSize && !WriteWindowIcon(argv[6], icon))
       return Fail(std::string("cannot write ") + argv[6]);
   }
   std::ofstream svg(out_dir + "/scalable.svg", std::ios::binary);

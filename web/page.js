@@ -1,16 +1,22 @@
 // The page around the spiral: starts the program (spiral.js, built with
 // emscripten) with the options of the page's address, gives it the canvas,
 // the keys and the sound, lets the page run between its steps, and shows
-// its state.
+// its state. On a touch screen a count field and buttons stand in for the
+// keyboard; the page keeps itself for offline visits (sw.js).
 //
 // Address options, with the command line's grammar:
+//   count=N      types N and Enter at the prompt, before any keys; N is
+//                written with what a number can be (COUNT_PATTERN)
 //   keys=SCRIPT  typed from the moment the prompt first waits
 //   frames=N     ends when frame N is done
 //   fps=N        at most N frames a second; fps=0 runs uncapped
 //
 // For tests and embedding: document.body.dataset.state is "loading",
 // "starting", "prompt", "running" or "ended", document.body.dataset.status
-// the exit status once ended, window.spiral.frames the frames done.
+// the exit status once ended, document.body.dataset.paused "yes" while
+// Pause holds the program; window.spiral.frames is the frames done,
+// window.spiral.count the count the animation runs with as a link writes
+// it, null until the prompt is answered.
 'use strict';
 
 (function () {
@@ -20,16 +26,36 @@
   // can swap many times a second, which flashes.
   const DEFAULT_FPS = 30;
   const FPS_CHOICES = [0, 15, 30, 60, 120, 240];
+  // A count in the address: up to a line's 255 characters of those a
+  // number can be written with (digits, signs, the point, the exponent
+  // letters E and D, &H and &O constants with their hexadecimal digits,
+  // the type characters ! # % & and blanks). No brace, so it can only ever
+  // type itself.
+  const COUNT_PATTERN = /^[0-9A-Fa-fHhOo+\-.!#%& ]{1,255}$/;
+  // A whole number of device pixels per screen pixel, if that fills at
+  // least this much of what the fit to the stage would.
+  const WHOLE_SCALE_FILL = 0.85;
 
   const body = document.body;
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(WIDTH, HEIGHT);
+  const player = document.getElementById('player');
   const stage = document.getElementById('stage');
   const overlay = document.getElementById('overlay');
   const overlayText = document.getElementById('overlay-text');
   const overlayDetail = document.getElementById('overlay-detail');
   const fpsSelect = document.getElementById('fps');
+  const countForm = document.getElementById('count-form');
+  const countInput = document.getElementById('count');
+  const pauseButton = document.getElementById('pause');
+  const endButton = document.getElementById('end');
+  const link = document.getElementById('link');
+  const linkNote = document.getElementById('link-note');
+
+  // A touch screen gets the count field and the buttons' larger targets.
+  const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  body.classList.toggle('touch', touch);
 
   // The address's options. '+' stays a plus, as key scripts need it.
   function queryOptions() {
@@ -53,14 +79,25 @@
 
   const spiral = {
     frames: 0,
+    count: null,
     get state() { return body.dataset.state; },
     get status() { return body.dataset.status; },
     start: start,
   };
   window.spiral = spiral;
 
+  // The state and what follows it: the field and the buttons (page.css
+  // shows them by state), the keyboard closed once the prompt is answered.
   function setState(state) {
-    if (body.dataset.state !== state) body.dataset.state = state;
+    if (body.dataset.state === state) return;
+    body.dataset.state = state;
+    if (state !== 'prompt' && document.activeElement === countInput) countInput.blur();
+  }
+  function setPaused(paused) {
+    const value = paused ? 'yes' : 'no';
+    if (body.dataset.paused === value) return;
+    body.dataset.paused = value;
+    pauseButton.textContent = paused ? 'Go on' : 'Pause';
   }
 
   // The frame cap control. The address's fps, if any, is where it starts.
@@ -94,37 +131,116 @@
     fps = Number(fpsSelect.value);
     pendingFps = fps;
     body.dataset.capped = fps > 0 ? 'yes' : 'no';
+    updateLink();
     canvas.focus();
   });
 
+  // "Link to this": the page's address with the count the animation runs
+  // with, once there is one, and the frame cap.
+  function linkAddress() {
+    const options = [];
+    if (spiral.count !== null) options.push('count=' + encodeURIComponent(spiral.count));
+    options.push('fps=' + fps);
+    const address = new URL(location.href);
+    address.search = '?' + options.join('&');
+    address.hash = '';
+    return address.href;
+  }
+  function updateLink() {
+    link.href = linkAddress();
+    linkNote.textContent = '';
+  }
+  updateLink();
+  // A plain click or tap shares the address where the system can, or
+  // copies it; the link itself can be copied, bookmarked or opened.
+  link.addEventListener('click', (e) => {
+    if (e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
+    const address = link.href;
+    const shown = () => { linkNote.textContent = address; };
+    if (touch && navigator.share) {
+      navigator.share({ title: document.title, url: address }).catch(shown);
+    } else if (navigator.clipboard) {
+      navigator.clipboard.writeText(address)
+        .then(() => { linkNote.textContent = 'Copied: ' + address; }, shown);
+    } else {
+      shown();
+    }
+    if (!touch) canvas.focus();
+  });
+
   // Square pixels, as large as fit: a whole number of device pixels per
-  // pixel where the screen is large enough, and a smaller fit otherwise.
+  // pixel where that fills the stage well, and otherwise the fit itself,
+  // which page.css scales without smoothing. The canvas is centred on the
+  // stage with its edges on device pixels, so that it covers just the
+  // device pixels it is given, and at a whole scale each pixel covers whole
+  // device pixels, all alike.
+  //
+  // Layout places boxes in 64ths of a CSS pixel, which are not whole device
+  // pixels on every screen: at 3 device pixels a CSS pixel only multiples of
+  // 3 device pixels are. Sizes and places are multiples of that step.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = stage.clientWidth * ratio;
-    const height = stage.clientHeight * ratio;
-    let scale = Math.min(width / WIDTH, height / HEIGHT);
-    if (scale >= 1) scale = Math.floor(scale);
-    if (!(scale > 0)) scale = 1;
-    canvas.style.width = (WIDTH * scale / ratio) + 'px';
-    canvas.style.height = (HEIGHT * scale / ratio) + 'px';
+    const step = layoutStep(ratio);
+    const box = stage.getBoundingClientRect();
+    const exact = Math.min(box.width * ratio / WIDTH, box.height * ratio / HEIGHT);
+    if (!(exact > 0)) return;
+    const whole = Math.floor(exact);
+    let width, height;
+    if (whole >= 1 && whole >= WHOLE_SCALE_FILL * exact && (WIDTH * whole) % step === 0 &&
+        (HEIGHT * whole) % step === 0) {
+      width = WIDTH * whole;
+      height = HEIGHT * whole;
+    } else {
+      const down = (n) => Math.max(step, Math.floor(n / step) * step);
+      width = down(WIDTH * exact);
+      height = down(HEIGHT * exact);
+    }
+    // In the document, whose scroll is in whole device pixels.
+    const x = box.left + window.scrollX;
+    const y = box.top + window.scrollY;
+    const place = (start, room, size) =>
+      Math.round((start * ratio + (room * ratio - size) / 2) / step) * step;
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    canvas.style.left = place(x, box.width, width) / ratio - x + 'px';
+    canvas.style.top = place(y, box.height, height) / ratio - y + 'px';
   }
+  // The fewest device pixels that are a whole number of layout's units.
+  function layoutStep(ratio) {
+    for (let n = 1; n < 64; ++n) {
+      const units = n * 64 / ratio;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return n;
+    }
+    return 1;
+  }
+  // The stage changes with the window, a rotation, fullscreen and the text
+  // around it; the device pixels per CSS pixel with the zoom or another
+  // screen.
+  new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  function watchPixelRatio() {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => {
+        fit();
+        watchPixelRatio();
+      }, { once: true });
+  }
+  watchPixelRatio();
   fit();
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => {});
+    } else if (player.requestFullscreen) {
+      player.requestFullscreen().catch(() => {});
     }
     canvas.focus();
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
   // The beep: a short square tone. Browsers allow sound only after the
-  // user has done something on the page, and a key press counts.
+  // user has done something on the page, and a key press or a tap counts.
   let audio = null;
   function wakeAudio() {
     if (!audio && window.AudioContext) audio = new AudioContext();
@@ -146,6 +262,15 @@
   // The program in the page: one run of spiral.js. Keys wait in a queue
   // until the program takes them; its sleeps end early when one comes.
   let run = null;
+
+  // A key press for the program, as the keyboard's are: code and key as
+  // the browser names them, Shift, Ctrl, Alt and an auto-repeat as 1, 2, 4
+  // and 8.
+  function press(code, key, mods = 0) {
+    if (!run || run.ended) return;
+    run.keys.push({ code: code, key: key, mods: mods });
+    run.wake();
+  }
 
   // Keys that the line editor acts on with Ctrl held; the browser's own
   // shortcuts on other keys (Ctrl+L, Ctrl+T, Ctrl+W, ...) are left alone.
@@ -172,14 +297,49 @@
       return;
     }
     if (!run || run.ended) return;
-    // Keys that work the frame cap control are the control's own.
-    if (e.target === fpsSelect) return;
+    // Keys that work the frame cap control or the count field are theirs.
+    if (e.target === fpsSelect || countForm.contains(e.target)) return;
     if (takesKey(e)) e.preventDefault();
     wakeAudio();
-    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-      (e.repeat ? 8 : 0);
-    run.keys.push({ code: e.code, key: e.key, mods: mods });
-    run.wake();
+    press(e.code, e.key, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+      (e.repeat ? 8 : 0));
+  });
+
+  // The count field: its line goes to the program's own line editor as key
+  // presses, a character at a time and then Enter, so that the prompt reads
+  // it by its own rules ("Redo from start" included) whatever keyboard
+  // typed it.
+  countForm.addEventListener('submit', (e) => {
+    e.preventDefault();
+    if (body.dataset.state !== 'prompt') return;
+    wakeAudio();
+    for (const ch of countInput.value) press('', ch);
+    press('Enter', 'Enter');
+    countInput.value = '';
+  });
+
+  // The buttons. While Pause holds the program the key that ends the pause
+  // is taken with it: "Go on" presses one that the program has no use for,
+  // and End presses F10 twice, the first to end the pause.
+  pauseButton.addEventListener('click', () => {
+    wakeAudio();
+    if (body.dataset.paused === 'yes') {
+      press('', 'Unidentified');
+    } else {
+      press('Pause', 'Pause');
+    }
+    if (!touch) canvas.focus();
+  });
+  endButton.addEventListener('click', () => {
+    if (body.dataset.paused === 'yes') press('F10', 'F10');
+    press('F10', 'F10');
+  });
+
+  // A tap or click on the picture types nothing; it lets the sound start,
+  // and at the prompt of a touch screen it opens the count field.
+  canvas.addEventListener('click', () => {
+    wakeAudio();
+    if (touch && body.dataset.state === 'prompt') countInput.focus();
   });
 
   // A turn for the page: a message to ourselves comes back once the page
@@ -197,9 +357,23 @@
     });
   }
 
+  // The command line of a run, or a string saying what is wrong with the
+  // address.
   function programArguments() {
     const args = [];
-    if (query.has('keys')) args.push('--keys', query.get('keys'));
+    if (query.has('count') || query.has('keys')) {
+      let script = '';
+      if (query.has('count')) {
+        const count = query.get('count');
+        if (!COUNT_PATTERN.test(count)) {
+          return `count=${count}: not a count (at most 255 of the digits, letters A to F, ` +
+            'H and O, blanks and + - . ! # % &)';
+        }
+        script = count + '{Enter}';
+      }
+      if (query.has('keys')) script += query.get('keys');
+      args.push('--keys', script);
+    }
     if (query.has('frames')) args.push('--frames', query.get('frames'));
     if (fpsArgument !== null) {
       args.push('--fps', fpsArgument);
@@ -222,6 +396,9 @@
     overlay.hidden = true;
     delete body.dataset.status;
     spiral.frames = 0;
+    spiral.count = null;
+    updateLink();
+    setPaused(false);
     setState('loading');
     const messages = [];
     const thisRun = {
@@ -233,6 +410,15 @@
       },
     };
     run = thisRun;
+    const args = programArguments();
+    if (typeof args === 'string') {
+      // As a bad command line ends: status 2, before anything runs.
+      thisRun.ended = true;
+      body.dataset.status = '2';
+      setState('ended');
+      showEnd(2, ['spiral: ' + args]);
+      return;
+    }
     const page = {
       open() {
         return canvas.width === WIDTH && canvas.height === HEIGHT;
@@ -246,14 +432,20 @@
       nextKey() {
         return thisRun.keys.shift() || null;
       },
-      status(framesBegun, waited) {
+      status(framesBegun, waited, paused) {
         spiral.frames = Math.max(0, framesBegun - 1);
         setState(framesBegun > 0 ? 'running' : (waited ? 'prompt' : 'starting'));
+        setPaused(paused);
+      },
+      count(text) {
+        spiral.count = text;
+        updateLink();
       },
       ended(status, framesDone) {
         thisRun.ended = true;
         spiral.frames = framesDone;
         body.dataset.status = String(status);
+        setPaused(false);
         setState('ended');
         showEnd(status, messages);
       },
@@ -277,7 +469,7 @@
     };
     setState('starting');
     createSpiral({
-      arguments: programArguments(),
+      arguments: args,
       page: page,
       print: (text) => console.log(text),
       printErr: (text) => {
@@ -292,9 +484,16 @@
         showEnd('abort', messages.concat([String(what)]));
       },
     });
-    canvas.focus();
+    if (!touch) canvas.focus();
   }
 
   document.getElementById('restart').addEventListener('click', start);
+
+  // The page, its script and the program are kept for visits without the
+  // network (sw.js); a page opened from a file has no service worker.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('spiral: ' + e));
+  }
+
   start();
 })();

@@ -6,6 +6,7 @@
 
 #include "platform/frame/colours.h"
 #include "platform/frame/frame_scale.h"
+#include "platform/web/page_address.h"
 #include "platform/web/web_keys.h"
 
 // The JavaScript end of each call is Module.page, set up by web/page.js.
@@ -25,8 +26,10 @@ EM_JS(int, spiral_page_next_key, (char* code, int code_size, char* key, int key_
   stringToUTF8(k.key, key, key_size);
   return k.mods;
 });
-EM_JS(void, spiral_page_status, (double frames_begun, int waited),
-      { Module.page.status(frames_begun, waited != 0); });
+EM_JS(void, spiral_page_status, (double frames_begun, int waited, int paused),
+      { Module.page.status(frames_begun, waited != 0, paused != 0); });
+// The count the animation runs with, as the page's address writes it.
+EM_JS(void, spiral_page_count, (const char* text), { Module.page.count(UTF8ToString(text)); });
 EM_JS(void, spiral_page_ended, (int status, double frames_done),
       { Module.page.ended(status, frames_done); });
 // The frame cap the page's control asks for, or -1 if it has not changed.
@@ -73,8 +76,15 @@ void WebBackend::Close() {
 }
 
 bool WebBackend::Present(int64_t now_ns, bool force) {
-  const bool frames = program_ != nullptr && program_->frames_begun;
-  spiral_page_status(frames ? static_cast<double>(program_->frames_begun()) : 0, waited_);
+  const int64_t begun =
+      program_ != nullptr && program_->frames_begun ? program_->frames_begun() : 0;
+  const bool paused = program_ != nullptr && program_->paused && program_->paused();
+  spiral_page_status(static_cast<double>(begun), waited_, paused);
+  // Once frames have begun the count is settled; the page's link names it.
+  if (begun > 0 && !count_told_ && program_->point_count) {
+    spiral_page_count(CountText(program_->point_count()).c_str());
+    count_told_ = true;
+  }
   if (!open_ || links_.frame.pixels == nullptr) return true;  // nothing to show
   if (!force && now_ns - last_present_ns_ < kPresentIntervalNs) return false;
   ExpandFrameScaled(links_.frame, RgbaColours(*links_.frame.palette), rgba_.data(),

@@ -33,8 +33,8 @@ class WebBackend : public Backend {
   bool Redirected() override { return false; }
 
   // What the page shows of the program besides its screen (the frames
-  // begun), and where the page's frame cap control goes; nullptr before the
-  // program exists.
+  // begun, the count, whether it is paused), and where the page's frame
+  // cap control goes; nullptr before the program exists.
   void Attach(const ProgramLinks* program) { program_ = program; }
   // After each frame: no thread can raise the backend's attention while
   // frames run, so about once a millisecond, counted in frames, the next
@@ -58,7 +58,8 @@ class WebBackend : public Backend {
   const ProgramLinks* program_ = nullptr;
   bool open_ = false;
   bool woken_ = false;
-  bool waited_ = false;  // the program has waited for a key
+  bool waited_ = false;      // the program has waited for a key
+  bool count_told_ = false;  // the page knows the count the animation runs with
   int64_t next_yield_ns_ = 0;
   int64_t last_present_ns_ = 0;
   std::vector<uint32_t> rgba_;  // the canvas's pixels

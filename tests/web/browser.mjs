@@ -21,10 +21,17 @@ export function findChromium() {
 
 // Headless (Playwright's default) and quiet: no background connections,
 // which the test machines refuse.
+const ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch({ executablePath: findChromium(), args: ARGS });
+}
+
+// The same with a profile of its own in profileDir, one browser context:
+// a profile as a user has one, where a page can be installed, which the
+// browser's other contexts (incognito ones) refuse.
+export function launchChromiumProfile(profileDir, options = {}) {
+  return chromium.launchPersistentContext(profileDir,
+    { ...options, executablePath: findChromium(), args: ARGS });
 }
