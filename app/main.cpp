@@ -72,7 +72,6 @@ int Run(const Options& options, Platform& platform) {
     links.frames_begun = [a = app.get()] { return a->frames_begun(); };
     links.set_frame_cap = [a = app.get()](double fps) { a->SetMaxFps(fps); };
     links.point_count = [a = app.get()] { return a->PointCount; };
-    links.paused = [&rt] { return rt.keyboard.Paused(); };
     platform.Attach(links);
     // Without the prompt there is no first wait for a key: a script then
     // types from the start.

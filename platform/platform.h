@@ -47,8 +47,6 @@ struct ProgramLinks {
   // and limited to the 400 there is room for; meaningful once frames have
   // begun. Main thread.
   std::function<float()> point_count;
-  // Whether Pause holds the program. Any thread.
-  std::function<bool()> paused;
 };
 
 class Platform {

@@ -78,8 +78,7 @@ void WebBackend::Close() {
 bool WebBackend::Present(int64_t now_ns, bool force) {
   const int64_t begun =
       program_ != nullptr && program_->frames_begun ? program_->frames_begun() : 0;
-  const bool paused = program_ != nullptr && program_->paused && program_->paused();
-  spiral_page_status(static_cast<double>(begun), waited_, paused);
+  spiral_page_status(static_cast<double>(begun), waited_, paused_);
   // Once frames have begun the count is settled; the page's link names it.
   if (begun > 0 && !count_told_ && program_->point_count) {
     spiral_page_count(CountText(program_->point_count()).c_str());

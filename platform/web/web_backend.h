@@ -31,9 +31,13 @@ class WebBackend : public Backend {
   void Beep() override;
   // A page has no terminal: a fatal error always waits for a key.
   bool Redirected() override { return false; }
+  // The page shows whether Pause holds the program.
+  void ShowNote(Note note, const std::string& text) override {
+    if (note == Note::kPaused) paused_ = !text.empty();
+  }
 
   // What the page shows of the program besides its screen (the frames
-  // begun, the count, whether it is paused), and where the page's frame
+  // begun, the count), and where the page's frame
   // cap control goes; nullptr before the program exists.
   void Attach(const ProgramLinks* program) { program_ = program; }
   // After each frame: no thread can raise the backend's attention while
@@ -59,6 +63,7 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool woken_ = false;
   bool waited_ = false;      // the program has waited for a key
+  bool paused_ = false;      // Pause holds the program
   bool count_told_ = false;  // the page knows the count the animation runs with
   int64_t next_yield_ns_ = 0;
   int64_t last_present_ns_ = 0;
