@@ -19,6 +19,8 @@ test_packages=(
   xvfb xdotool imagemagick libx11-dev python3 libgl1 libglx-mesa0 libgl1-mesa-dri
   # The format check.
   clang-format
+  # SinCos against correctly rounded sines and cosines (tests/sincos_check.cpp).
+  libmpfr-dev
   # The install test: the validators of what is installed, and lintian.
   desktop-file-utils appstream man-db lintian
   # Sanitizer builds, libFuzzer targets and clang-tidy (scripts/sanitize.sh,
