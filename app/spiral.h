@@ -143,7 +143,7 @@ class Spiral {
   template <class Unit>
   [[gnu::always_inline]] inline void FrameBody();
   template <class Unit>
-  [[gnu::always_inline]] inline void StepBody(Events& ev, int s);
+  [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a);
   template <class Unit>
   [[gnu::always_inline]] inline void Plot(Events& ev, float x, float y, float z, float colour);
   template <class Unit>
@@ -185,8 +185,13 @@ class Spiral {
     int visits = 0;
     float i[kMaxPoints] = {};
     int16_t slot[kMaxPoints] = {};
+    // The visit before this one to the same slot in the frame, or -1.
+    int16_t earlier[kMaxPoints] = {};
     float i_after = 0;
   } plan_;
+  // The angle each visit of a frame reads, and its sine and cosine.
+  float frame_angle_[kMaxPoints] = {};
+  double frame_sin_[kMaxPoints] = {}, frame_cos_[kMaxPoints] = {};
   int64_t frames_begun_ = 0;
   // options_.frame_limit as a plain number, and whether options_.frame_done
   // is set: the hot path reads them without the library's optional and
