@@ -188,10 +188,15 @@ class Spiral {
     // The visit before this one to the same slot in the frame, or -1.
     int16_t earlier[kMaxPoints] = {};
     float i_after = 0;
+    // Whether no slot is visited twice, and the lowest and highest slot
+    // visited (a frame with visits only).
+    bool once = true;
+    int lowest = 1, highest = 0;
   } plan_;
-  // The angle each visit of a frame reads, and its sine and cosine.
-  float frame_angle_[kMaxPoints] = {};
-  double frame_sin_[kMaxPoints] = {}, frame_cos_[kMaxPoints] = {};
+  // A frame's angles, and their sines and cosines: by slot when each slot
+  // is visited once, else by visit (see FrameBody).
+  float frame_angle_[kMaxPoints + 1] = {};
+  double frame_sin_[kMaxPoints + 1] = {}, frame_cos_[kMaxPoints + 1] = {};
   int64_t frames_begun_ = 0;
   // options_.frame_limit as a plain number, and whether options_.frame_done
   // is set: the hot path reads them without the library's optional and

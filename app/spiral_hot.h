@@ -44,19 +44,32 @@ inline void Spiral::FrameBody() {
   // A step's cos and sin depend on nothing but the angle it reads, its
   // slot's: nothing that can run at a check touches the angles, and a step
   // only adds PiValue / 90 to its own. So the angles of the whole frame are
-  // known before it starts (a slot visited again in the same frame, as
-  // with a fractional count, reads what its earlier visit left), and their
-  // cosines and sines are taken all at once.
-  for (int n = 0; n < visits; ++n) {
-    const int earlier = plan_.earlier[n];
-    frame_angle_[n] = earlier < 0 ? Angle[plan_.slot[n]]
-                                  : static_cast<float>(static_cast<double>(frame_angle_[earlier]) +
-                                                       static_cast<double>(PiValue) / 90);
-  }
-  SinCosBatch<Unit>(frame_angle_, frame_sin_, frame_cos_, visits);
-  for (int n = 0; n < visits; ++n) {
-    I = plan_.i[n];
-    StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n]);
+  // known before it starts, and their cosines and sines are taken all at
+  // once: straight from the slots' angles when each slot is visited once,
+  // else visit by visit, a slot visited again in the same frame (as with a
+  // fractional count) reading what its earlier visit left.
+  if (plan_.once) {
+    const int lowest = plan_.lowest;
+    SinCosBatch<Unit>(Angle + lowest, frame_sin_ + lowest, frame_cos_ + lowest,
+                      plan_.highest - lowest + 1);
+    for (int n = 0; n < visits; ++n) {
+      I = plan_.i[n];
+      const int s = plan_.slot[n];
+      StepBody<Unit>(ev, s, frame_cos_[s], frame_sin_[s]);
+    }
+  } else {
+    for (int n = 0; n < visits; ++n) {
+      const int earlier = plan_.earlier[n];
+      frame_angle_[n] = earlier < 0
+                            ? Angle[plan_.slot[n]]
+                            : static_cast<float>(static_cast<double>(frame_angle_[earlier]) +
+                                                 static_cast<double>(PiValue) / 90);
+    }
+    SinCosBatch<Unit>(frame_angle_, frame_sin_, frame_cos_, visits);
+    for (int n = 0; n < visits; ++n) {
+      I = plan_.i[n];
+      StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n]);
+    }
   }
   I = plan_.i_after;
   if (calls_frame_done_) FrameDone();
