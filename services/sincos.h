@@ -14,13 +14,14 @@
 // t. The products that carry the result's low bits are exact (Dekker's
 // splits: the build fuses nothing). The sum yh + yl has an error below
 // kErrorOfResult |yh| + kErrorOfT |t|; where that interval holds no
-// rounding boundary, its rounding is the answer, which is so for all but
-// about one argument in a few hundred thousand. The rest, and arguments
-// beyond 2^20 in magnitude (the animation's angles never pass 2^20: there
-// adding pi/90 no longer changes a single), take SinCosOutOfLine, which
-// reduces by integer arithmetic on the bits of 1/pi and evaluates in
-// double-double throughout. tools/sincos_check compares the result with
-// MPFR for every one of the 2^32 singles.
+// rounding boundary, its rounding is the answer. So it is for all but one
+// argument in 40,000 up to 2^20 (most of the rest tiny ones, whose result
+// is close to t), and one in 170,000 of the animation's angles. The rest,
+// and arguments beyond 2^20 in magnitude (the animation's angles never pass
+// 2^20: there adding pi/90 no longer changes a single), take
+// SinCosOutOfLine, which reduces by integer arithmetic on the bits of 1/pi
+// and evaluates in double-double throughout. tests/sincos_check.cpp
+// compares the result with MPFR for every one of the 2^32 singles.
 //
 // Code compiled once per code level (cmake/CodeLevels.cmake) instantiates
 // these templates with a `Unit` of its own, as services/rounding.h says;
@@ -51,8 +52,12 @@ constexpr double kInvStep = 0x1.45f306dc9c883p+6;
 // The largest magnitude reduced inline: j stays below 2^27.
 constexpr double kInlineLimit = 0x1p20;
 
-// Bounds on the error of yh + yl: relative to the result, and relative to
-// t (the terms of the series, whose size follows t).
+// Bounds on the error of yh + yl, with a margin. Relative to t: the
+// series' (t sm is rounded at 2^-53 of its size, 2^-17 of t's, and so are
+// its coefficients) and the reduction's (2^-109 at most; where the result
+// is as small as t, x is near a multiple of pi/2, and no single up to 2^20
+// comes nearer one than 2^-28). Relative to the result: the table's and
+// the sums' (2^-104 and below).
 constexpr double kErrorOfResult = 0x1p-90;
 constexpr double kErrorOfT = 0x1p-66;
 
