@@ -157,6 +157,7 @@ int All(int threads, const char* hard_file) {
   std::mutex mutex;
   Tally total;
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
       Reference ref;
@@ -287,6 +288,7 @@ constexpr uint32_t kHard[] = {
 Tally CheckAll(const std::vector<float>& x, int threads) {
   std::vector<Tally> tallies(static_cast<size_t>(threads));
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(threads));
   const size_t share = (x.size() + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
@@ -306,6 +308,7 @@ Tally CheckAll(const std::vector<float>& x, int threads) {
 
 std::vector<float> Singles(const std::unordered_set<uint32_t>& bits) {
   std::vector<float> x;
+  x.reserve(bits.size());
   for (uint32_t u : bits) x.push_back(FromBits(u));
   std::sort(x.begin(), x.end());
   return x;
