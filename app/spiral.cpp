@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -82,10 +83,22 @@ void Spiral::StartUp() {
 void Spiral::PlanFrame() {
   plan_.count = PointCount;
   plan_.visits = 0;
+  plan_.once = true;
+  plan_.lowest = kMaxPoints;
+  plan_.highest = 0;
+  int16_t last_visit[kMaxPoints + 1];
+  std::fill(std::begin(last_visit), std::end(last_visit), int16_t{-1});
   float i = PointCount;
   for (; i >= 1 && plan_.visits < kMaxPoints; i = static_cast<float>(static_cast<double>(i) - 1)) {
-    plan_.i[plan_.visits] = i;
-    plan_.slot[plan_.visits] = static_cast<int16_t>(Slot(i));
+    const int n = plan_.visits;
+    const int s = Slot(i);
+    plan_.i[n] = i;
+    plan_.slot[n] = static_cast<int16_t>(s);
+    plan_.earlier[n] = last_visit[s];
+    if (last_visit[s] >= 0) plan_.once = false;
+    last_visit[s] = static_cast<int16_t>(n);
+    plan_.lowest = std::min(plan_.lowest, s);
+    plan_.highest = std::max(plan_.highest, s);
     ++plan_.visits;
   }
   plan_.i_after = i;

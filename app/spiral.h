@@ -151,7 +151,7 @@ class Spiral {
   template <class Unit>
   [[gnu::always_inline]] inline void FrameBody();
   template <class Unit>
-  [[gnu::always_inline]] inline void StepBody(Events& ev, int s);
+  [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a);
   template <class Unit>
   [[gnu::always_inline]] inline void Plot(Events& ev, float x, float y, float z, float colour);
   template <class Unit>
@@ -193,8 +193,18 @@ class Spiral {
     int visits = 0;
     float i[kMaxPoints] = {};
     int16_t slot[kMaxPoints] = {};
+    // The visit before this one to the same slot in the frame, or -1.
+    int16_t earlier[kMaxPoints] = {};
     float i_after = 0;
+    // Whether no slot is visited twice, and the lowest and highest slot
+    // visited (a frame with visits only).
+    bool once = true;
+    int lowest = 1, highest = 0;
   } plan_;
+  // A frame's angles, and their sines and cosines: by slot when each slot
+  // is visited once, else by visit (see FrameBody).
+  float frame_angle_[kMaxPoints + 1] = {};
+  double frame_sin_[kMaxPoints + 1] = {}, frame_cos_[kMaxPoints + 1] = {};
   int64_t frames_begun_ = 0;
   // options_.frame_limit as a plain number, and whether options_.frame_done
   // is set: the hot path reads them without the library's optional and

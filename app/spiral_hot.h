@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/spiral.h"
+#include "services/sincos.h"
 
 namespace spiral {
 
@@ -40,9 +41,35 @@ inline void Spiral::FrameBody() {
   // F10 end) sets a window or a mode, so the mapping is looked at once.
   FollowMapping<Unit>();
   const int visits = plan_.visits;
-  for (int n = 0; n < visits; ++n) {
-    I = plan_.i[n];
-    StepBody<Unit>(ev, plan_.slot[n]);
+  // A step's cos and sin depend on nothing but the angle it reads, its
+  // slot's: nothing that can run at a check touches the angles, and a step
+  // only adds PiValue / 90 to its own. So the angles of the whole frame are
+  // known before it starts, and their cosines and sines are taken all at
+  // once: straight from the slots' angles when each slot is visited once,
+  // else visit by visit, a slot visited again in the same frame (as with a
+  // fractional count) reading what its earlier visit left.
+  if (plan_.once) {
+    const int lowest = plan_.lowest;
+    SinCosBatch<Unit>(Angle + lowest, frame_sin_ + lowest, frame_cos_ + lowest,
+                      plan_.highest - lowest + 1);
+    for (int n = 0; n < visits; ++n) {
+      I = plan_.i[n];
+      const int s = plan_.slot[n];
+      StepBody<Unit>(ev, s, frame_cos_[s], frame_sin_[s]);
+    }
+  } else {
+    for (int n = 0; n < visits; ++n) {
+      const int earlier = plan_.earlier[n];
+      frame_angle_[n] = earlier < 0
+                            ? Angle[plan_.slot[n]]
+                            : static_cast<float>(static_cast<double>(frame_angle_[earlier]) +
+                                                 static_cast<double>(PiValue) / 90);
+    }
+    SinCosBatch<Unit>(frame_angle_, frame_sin_, frame_cos_, visits);
+    for (int n = 0; n < visits; ++n) {
+      I = plan_.i[n];
+      StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n]);
+    }
   }
   I = plan_.i_after;
   if (calls_frame_done_) FrameDone();
@@ -137,8 +164,11 @@ inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&
 // text, and the F10 end. Neither reads or writes the point arrays, the
 // working values, K or PiValue, so the step keeps what it has read in
 // locals; every statement still makes its check and stores its result.
+//
+// cos_a and sin_a are the cosine and sine of Angle[s] as the step finds it,
+// correctly rounded to double (services/sincos.h).
 template <class Unit>
-inline void Spiral::StepBody(Events& ev, int s) {
+inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
   float(&trail_radius)[kTrail + 1] = TrailRadius[s];
   float(&trail_angle)[kTrail + 1] = TrailAngle[s];
   float(&trail_height)[kTrail + 1] = TrailHeight[s];
@@ -169,11 +199,9 @@ inline void Spiral::StepBody(Events& ev, int s) {
   // ring.
   const float radius = Radius[s], angle = Angle[s];
   ev.EventCheck<Unit>();
-  const float draw_x = DrawX =
-      static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
+  const float draw_x = DrawX = static_cast<float>(static_cast<double>(radius) * cos_a);
   ev.EventCheck<Unit>();
-  const float draw_y = DrawY =
-      static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
+  const float draw_y = DrawY = static_cast<float>(static_cast<double>(radius) * sin_a);
   ev.EventCheck<Unit>();
   const float height = Height[s];
   DrawZ = height;

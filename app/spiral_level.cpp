@@ -24,7 +24,9 @@ template <>
 template <>
 [[gnu::flatten]] void PointStepAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(Spiral& app, int s) {
   app.FollowMapping<ThisLevel>();
-  app.StepBody<ThisLevel>(app.events_, s);
+  double sin_a, cos_a;
+  SinCos<ThisLevel>(app.Angle[s], &sin_a, &cos_a);
+  app.StepBody<ThisLevel>(app.events_, s, cos_a, sin_a);
 }
 
 }  // namespace spiral

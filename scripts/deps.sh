@@ -24,6 +24,8 @@ test_packages=(
   weston libdecor-0-plugin-1-cairo
   # The format check.
   clang-format
+  # SinCos against correctly rounded sines and cosines (tests/sincos_check.cpp).
+  libmpfr-dev
   # The install test: the validators of what is installed, and lintian.
   desktop-file-utils appstream man-db lintian
   # Sanitizer builds, libFuzzer targets and clang-tidy (scripts/sanitize.sh,

@@ -122,6 +122,9 @@ what = {
     "BM_PrintPicture": "a number printed through \"#####.##\"",
     "BM_FormatPicture": "a number formatted through \"#####.##\"",
     "BM_ReadNumber": "a typed number read",
+    "BM_SinCosFrame400": "the cosines and sines of a frame's 400 angles, as a frame takes them",
+    "BM_SinCosOneByOne400": "the same, one SinCos at a time (baseline code)",
+    "BM_LibrarySincos400": "the same angles through the C library's sincos",
 }
 
 level = None

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "services/sincos.h"
 #include "tests/test_support.h"
 
 namespace spiral {
@@ -335,12 +336,49 @@ TEST_F(SpiralTest, WipeIsTheOldestTrailPositionProjected) {
     for (int frame = 0; frame < 12; ++frame) {
       for (float i = a.PointCount; i >= 1; i = F(i - 1.0)) {
         const int s = Spiral::Slot(i);
-        const double radius = a.TrailRadius[s][4], angle = a.TrailAngle[s][4];
+        const double radius = a.TrailRadius[s][4];
+        double sin_a = 0, cos_a = 0;
+        SinCos(a.TrailAngle[s][4], &sin_a, &cos_a);
         a.PointStep(s);
-        ASSERT_EQ(a.WipeX, F(radius * std::cos(angle))) << s;
-        ASSERT_EQ(a.WipeY, F(radius * std::sin(angle))) << s;
+        ASSERT_EQ(a.WipeX, F(radius * cos_a)) << s;
+        ASSERT_EQ(a.WipeY, F(radius * sin_a)) << s;
       }
     }
+  }
+}
+
+// A frame takes the cosines and sines of all its angles before its first
+// step; stepping the same visits one by one, each step taking its own, must
+// give the same singles and the same screen, also where a fractional count
+// visits a slot twice in a frame or visits a slot never laid out.
+TEST_F(SpiralTest, FrameEqualsItsStepsOneByOne) {
+  for (const char* count : {"400", "123", "10.5", "10.7", "7"}) {
+    SCOPED_TRACE(count);
+    Rig ra, rb;
+    Spiral a(ra.rt), b(rb.rt);
+    ra.TypeText(std::string(count) + "\n");
+    rb.TypeText(std::string(count) + "\n");
+    a.StartUp();
+    b.StartUp();
+    for (int frame = 1; frame <= 300; ++frame) {
+      a.Frame();
+      b.FrameCount = F(b.FrameCount + 1.0);
+      float i = b.PointCount;
+      for (; i >= 1; i = F(i - 1.0)) {
+        b.I = i;
+        b.PointStep(Spiral::Slot(i));
+      }
+      b.I = i;
+    }
+    EXPECT_EQ(std::memcmp(a.Angle, b.Angle, sizeof a.Angle), 0);
+    EXPECT_EQ(std::memcmp(a.TrailRadius, b.TrailRadius, sizeof a.TrailRadius), 0);
+    EXPECT_EQ(std::memcmp(a.TrailAngle, b.TrailAngle, sizeof a.TrailAngle), 0);
+    EXPECT_EQ(a.DrawX, b.DrawX);
+    EXPECT_EQ(a.DrawY, b.DrawY);
+    EXPECT_EQ(a.PointTally, b.PointTally);
+    EXPECT_EQ(a.I, b.I);
+    EXPECT_EQ(
+        std::memcmp(ra.rt.screen.Pixels(), rb.rt.screen.Pixels(), kScreenWidth * kScreenHeight), 0);
   }
 }
 

@@ -75,6 +75,11 @@ struct BareKernel {
 // One frame at one code level (bench/kernel/kernel_frame.cpp).
 template <CodeLevel L>
 void KernelFrameAtLevel(BareKernel& k);
+// SinCosBatch as the frame at that level runs it, for the benchmarks.
+template <CodeLevel L>
+void KernelSinCosAtLevel(const float* x, double* sin_out, double* cos_out, int n);
+using SinCosBatchFn = void (*)(const float* x, double* sin_out, double* cos_out, int n);
+SinCosBatchFn KernelSinCosFor(CodeLevel level);
 
 // The state right after start-up with a whole count of 0..400 typed: the
 // layout done, the cool ramp loaded, a cleared screen. The frames run at the

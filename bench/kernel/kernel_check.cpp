@@ -12,12 +12,31 @@ namespace spiral::bench {
 
 template <>
 void KernelFrameAtLevel<CodeLevel::kBaseline>(BareKernel&);
+template <>
+void KernelSinCosAtLevel<CodeLevel::kBaseline>(const float*, double*, double*, int);
 #ifdef SPIRAL_CODE_LEVELS
 template <>
 void KernelFrameAtLevel<CodeLevel::kV2>(BareKernel&);
 template <>
 void KernelFrameAtLevel<CodeLevel::kV3>(BareKernel&);
+template <>
+void KernelSinCosAtLevel<CodeLevel::kV2>(const float*, double*, double*, int);
+template <>
+void KernelSinCosAtLevel<CodeLevel::kV3>(const float*, double*, double*, int);
 #endif
+
+SinCosBatchFn KernelSinCosFor(CodeLevel level) {
+  switch (level) {
+#ifdef SPIRAL_CODE_LEVELS
+    case CodeLevel::kV3:
+      return KernelSinCosAtLevel<CodeLevel::kV3>;
+    case CodeLevel::kV2:
+      return KernelSinCosAtLevel<CodeLevel::kV2>;
+#endif
+    default:
+      return KernelSinCosAtLevel<CodeLevel::kBaseline>;
+  }
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench/kernel/bare_kernel.h"
+#include "services/sincos.h"
 
 #ifndef SPIRAL_CODE_LEVEL
 #error "SPIRAL_CODE_LEVEL names the level this copy is compiled for"
@@ -188,7 +189,8 @@ void SwapRamp(BareKernel& k) {
 }
 
 // Nothing a check can run touches the point arrays, so each is read once.
-inline void PointStep(BareKernel& k, int s) {
+// cos_a and sin_a are those of the slot's angle, taken for the whole frame.
+inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
   float(&tr)[BareKernel::kTrail + 1] = k.TrailRadius[s];
   float(&ta)[BareKernel::kTrail + 1] = k.TrailAngle[s];
   float(&th)[BareKernel::kTrail + 1] = k.TrailHeight[s];
@@ -210,11 +212,9 @@ inline void PointStep(BareKernel& k, int s) {
   // Draw the current position; its dot takes the wiped one's place.
   const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
   KernelCheck<ThisLevel>();
-  const float draw_x = k.DrawX =
-      static_cast<float>(static_cast<double>(radius) * std::cos(static_cast<double>(angle)));
+  const float draw_x = k.DrawX = static_cast<float>(static_cast<double>(radius) * cos_a);
   KernelCheck<ThisLevel>();
-  const float draw_y = k.DrawY =
-      static_cast<float>(static_cast<double>(radius) * std::sin(static_cast<double>(angle)));
+  const float draw_y = k.DrawY = static_cast<float>(static_cast<double>(radius) * sin_a);
   KernelCheck<ThisLevel>();
   k.DrawZ = height;
   KernelCheck<ThisLevel>();
@@ -290,9 +290,14 @@ inline void Frame(BareKernel& k) {
   KernelCheck<ThisLevel>();
   k.FrameCount = static_cast<float>(static_cast<double>(k.FrameCount) + 1);
   KernelCheck<ThisLevel>();
-  for (int s = static_cast<int>(k.PointCount); s >= 1; --s) {
+  // A whole count visits each slot once, and only its own step moves its
+  // angle: the frame's angles are the slots' as the frame begins.
+  const int n = static_cast<int>(k.PointCount);
+  double sin_a[BareKernel::kMaxPoints + 1], cos_a[BareKernel::kMaxPoints + 1];
+  SinCosBatch<ThisLevel>(k.Angle + 1, sin_a + 1, cos_a + 1, n);
+  for (int s = n; s >= 1; --s) {
     k.I = static_cast<float>(s);
-    PointStep(k, s);
+    PointStep(k, s, cos_a[s], sin_a[s]);
   }
   k.I = 0;
 }
@@ -302,6 +307,13 @@ inline void Frame(BareKernel& k) {
 template <>
 [[gnu::flatten]] void KernelFrameAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(BareKernel& k) {
   Frame(k);
+}
+
+template <>
+[[gnu::flatten]] void KernelSinCosAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(const float* x,
+                                                                        double* sin_out,
+                                                                        double* cos_out, int n) {
+  SinCosBatch<ThisLevel>(x, sin_out, cos_out, n);
 }
 
 }  // namespace spiral::bench
