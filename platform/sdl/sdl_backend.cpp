@@ -474,8 +474,12 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // Keys are read from key-down events alone, never as composed text, so
   // Xlib's input method needs no compose table: parsing the locale's
   // (thousands of lines) is most of what opening the display costs. A
-  // table the user names is kept.
-  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // table the user names is kept. Not where the window may be a Wayland
+  // one: the Wayland keyboard library cannot read /dev/null as a table and
+  // says so.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (IsDriver(requested, "x11") || wayland == nullptr || *wayland == '\0')
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
   // A connection that breaks while SDL opens it ends the program its own
   // way too.
   X11Connection::WatchForLoss([](void* self) { static_cast<Impl*>(self)->DisplayLost(); }, this);

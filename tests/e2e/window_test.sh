@@ -835,8 +835,15 @@ present_cases=(
   "- 24 1280x1024 1 animation"
   "opengl 24 1280x1024 1 animation"
 )
+# Under ThreadSanitizer the checks that start threads in uninstrumented
+# system libraries (Mesa's GL renderer, the fonts of the Wayland
+# decorations) are left out: the sanitizer cannot see those libraries'
+# own locking and reports races that are not there.
+THREAD_SANITIZED=
+if [ -n "${TSAN_OPTIONS+x}" ] || ldd "$BIN" | grep -q 'libtsan'; then THREAD_SANITIZED=1; fi
 for present_case in "${present_cases[@]}"; do
   read -r renderer depth resize scale what <<<"$present_case"
+  [ -n "$THREAD_SANITIZED" ] && [ "$renderer" != - ] && continue
   how=
   vars=()
   if [ "$resize" != - ]; then
@@ -874,8 +881,10 @@ check "a lost display ends the program its own way" lost_display_ends_it
 check "a frozen display does not hold the end" frozen_display_end_is_bounded
 check "a frozen display does not hold the start" frozen_display_at_start
 check "a sound server that never answers holds nothing" slow_sound_server
-check "Wayland: the window shows the screen, and F10 ends it" wayland_shows_the_screen
-check "Wayland: the close button ends it" wayland_close_button_ends
+if [ -z "$THREAD_SANITIZED" ]; then
+  check "Wayland: the window shows the screen, and F10 ends it" wayland_shows_the_screen
+  check "Wayland: the close button ends it" wayland_close_button_ends
+fi
 if [ -z "${ASAN_OPTIONS+x}${TSAN_OPTIONS+x}" ] && ! ldd "$BIN" | grep -q 'lib[at]san'; then
   check "memory limits end with a message" memory_limits_end
 fi
