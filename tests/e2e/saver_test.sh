@@ -92,9 +92,10 @@ grab_still() {
   for _ in $(seq 40); do
     sleep 0.25
     grab "$1" "$2" || return 1
-    # Stands still, and has a few hundred lit samples at least.
+    # Stands still, and has some lit samples (a sanitized program in a small
+    # window may have drawn only a few frames by then).
     if cmp -s "$2" "$WORK/still.ppm" &&
-      python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(len(d) - d.count(0) < 300)' "$2"; then
+      python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(len(d) - d.count(0) < 60)' "$2"; then
       return 0
     fi
     cp "$2" "$WORK/still.ppm"
@@ -140,7 +141,7 @@ into_a_window() {
 # closes): the program ends normally.
 ends_with_its_window() {
   make_host 320 240 || return 1
-  start_held --count 50 -window-id "$HOST_ID" || return 1
+  start_held -window-id "$HOST_ID" || return 1
   grab_still "$HOST_ID" "$WORK/grab.ppm" || return 1
   close_host
   expect_end 0 10
