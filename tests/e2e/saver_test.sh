@@ -48,6 +48,8 @@ cd "$WORK" || exit 1
 
 # shellcheck source=xvfb.sh
 . "$HERE/xvfb.sh"
+# shellcheck source=program_end.sh
+. "$HERE/program_end.sh"
 start_xvfb "$WORK" >&2 || exit 1
 unset SDL_VIDEODRIVER XSCREENSAVER_WINDOW
 echo "saver_test: Xvfb on $DISPLAY"
@@ -102,23 +104,6 @@ grab_still() {
   done
   echo "window $1 never stood still with something on it"
   return 1
-}
-
-# Waits up to $2 s for the program to end with status $1.
-expect_end() {
-  local want=$1 seconds=$2 rc
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$SPIRAL_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SPIRAL_PID" 2>/dev/null; then
-    echo "the program did not end within $seconds s"
-    return 1
-  fi
-  wait "$SPIRAL_PID"
-  rc=$?
-  SPIRAL_PID=
-  [ "$rc" = "$want" ] || { echo "exit status $rc, expected $want:"; cat "$WORK/err"; return 1; }
 }
 
 # --- the checks ----------------------------------------------------------

@@ -47,6 +47,8 @@ cd "$WORK" || exit 1
 
 # shellcheck source=xvfb.sh
 . "$HERE/xvfb.sh"
+# shellcheck source=program_end.sh
+. "$HERE/program_end.sh"
 # A second server at 16 bits a pixel, whose window surfaces are not in
 # the layout the picture is expanded in: there SDL's software renderer
 # draws it from a texture.
@@ -573,24 +575,6 @@ lost_display_ends_it() {
   expect_exit 1 10 || return 1
   grep -q '^spiral: lost the display$' "$WORK/err" || { echo "standard error:"; cat "$WORK/err"; return 1; }
   [ -s "$WORK/lost.png" ] || { echo "no screenshot"; return 1; }
-}
-
-# Waits up to $2 s for the program to end with status $1, without asking
-# the (maybe frozen) display anything.
-expect_end() {
-  local want=$1 seconds=$2 rc
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$SPIRAL_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SPIRAL_PID" 2>/dev/null; then
-    echo "the program did not end within $seconds s"
-    return 1
-  fi
-  wait "$SPIRAL_PID"
-  rc=$?
-  SPIRAL_PID=
-  [ "$rc" = "$want" ] || { echo "exit status $rc, expected $want:"; cat "$WORK/err"; return 1; }
 }
 
 # A frozen display (the server stopped): SIGTERM still ends the program,
