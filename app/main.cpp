@@ -42,6 +42,28 @@ bool WriteOut(const std::string& text) {
   return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
 }
 
+// What --report says of a run that ended as `end` after frames_done frames.
+RunReport ReportOf(const Spiral* app, const ProgramEnd& end, int64_t frames_done, bool frame_limit,
+                   bool quit_requested) {
+  RunReport report;
+  if (app) {
+    report.count = app->PointCount;
+    report.code_level = CodeLevelName(app->code_level());
+    if (app->frames_started_s() > 0)
+      report.seconds = Spiral::NowSeconds() - app->frames_started_s();
+    report.point_steps = frames_done * app->steps_per_frame();
+  }
+  report.frames = frames_done;
+  report.ended = end.status == kExitKeysEnded ? "the key script ended"
+                 : end.status != kExitNormal  ? "a fatal error"
+                 : frame_limit                ? "the frame limit"
+                 : quit_requested             ? "asked to end"
+                                              : "F10";
+  report.message = end.message;
+  report.status = end.status;
+  return report;
+}
+
 // One run of the program on the platform; returns its exit status.
 int Run(const Options& options, Platform& platform) {
   std::string error;
@@ -92,26 +114,11 @@ int Run(const Options& options, Platform& platform) {
   const bool frame_limit = options.frames && frames_done == *options.frames;
   if (frames_done > 0 && !frame_limit) --frames_done;
   std::string report_error;
-  if (!options.report.empty()) {
-    RunReport report;
-    if (app) {
-      report.count = app->PointCount;
-      report.code_level = CodeLevelName(app->code_level());
-      if (app->frames_started_s() > 0)
-        report.seconds = Spiral::NowSeconds() - app->frames_started_s();
-      report.point_steps = frames_done * app->steps_per_frame();
-    }
-    report.frames = frames_done;
-    report.ended = end.status == kExitKeysEnded ? "the key script ended"
-                   : end.status != kExitNormal  ? "a fatal error"
-                   : frame_limit                ? "the frame limit"
-                   : rt.events.QuitRequested()  ? "asked to end"
-                                                : "F10";
-    report.message = end.message;
-    report.status = end.status;
-    if (!WriteReport(report, options.report, &report_error) && end.status == kExitNormal)
-      end.status = kExitFatal;
-  }
+  if (!options.report.empty() &&
+      !WriteReport(ReportOf(app.get(), end, frames_done, frame_limit, rt.events.QuitRequested()),
+                   options.report, &report_error) &&
+      end.status == kExitNormal)
+    end.status = kExitFatal;
   platform.Ended(end.status, end.message, frames_done);
   if (!report_error.empty()) std::fprintf(stderr, "spiral: --report: %s\n", report_error.c_str());
   return end.status;
