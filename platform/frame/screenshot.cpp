@@ -214,7 +214,7 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
 }
 
 std::string SaveNumberedScreenshot(const FrameView& frame) {
-  const std::string path = NextNumberedName("", "png");
+  std::string path = NextNumberedName("", "png");
   std::string error;
   if (path.empty()) {
     std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");

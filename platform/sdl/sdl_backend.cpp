@@ -533,6 +533,8 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
       *why = std::string("there is no window ") + id + " to draw into";
       return false;
     }
+    // The library takes an X window's id in the place of a native handle.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(foreign_id)));
     if (window) SDL_ShowCursor(SDL_DISABLE);
     foreign = true;
