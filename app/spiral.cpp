@@ -146,7 +146,7 @@ void Spiral::LayOut() {
 }
 
 void Spiral::PlotPoint(float x, float y, float z, float colour) {
-  Plot<ThisFile>(events_, x, y, z, colour);
+  Plot<ThisFile>(x, y, z, colour);
 }
 
 void Spiral::FrameDone() {

@@ -2,8 +2,10 @@
 // projection and dots, the colour ramps and the rate display.
 //
 // Every numeric variable is a single. Each statement is evaluated in double,
-// in the operand order written, and rounded to single when it is stored;
-// each statement is preceded by an event check, in the handlers as well.
+// in the operand order written, and rounded to single when it is stored.
+// Events are dispatched at event checks: one where each point step begins,
+// and one before each statement everywhere else (start-up, the frame
+// loop's own steps, the ramp swap and loaders, the rate display).
 #pragma once
 
 #include <cmath>
@@ -86,7 +88,7 @@ class Spiral {
   // one reads as the variable it is. I and K are state too, not locals: the
   // frame loop's point index and the trail loop's counter are globals like
   // the rest, so their values outlive the loops that set them (a handler
-  // that runs at a check inside a loop sees them as they stand).
+  // that runs at a check sees them as they stand).
   float PointCount = 0, PiValue = 0, FrameCount = 0, PointTally = 0, SecondCount = 0,
         RatesStarted = 0, PaletteState = 0, I = 0;
   float Radius[kMaxPoints + 1] = {}, Angle[kMaxPoints + 1] = {}, Height[kMaxPoints + 1] = {},
@@ -153,14 +155,14 @@ class Spiral {
   template <class Unit>
   [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a);
   template <class Unit>
-  [[gnu::always_inline]] inline void Plot(Events& ev, float x, float y, float z, float colour);
+  [[gnu::always_inline]] inline void Plot(float x, float y, float z, float colour);
   template <class Unit>
-  [[gnu::always_inline]] inline void PlotDraw(Events& ev, float x, float y, float z, float colour,
+  [[gnu::always_inline]] inline void PlotDraw(float x, float y, float z, float colour,
                                               TrailDot& dot);
   template <class Unit>
-  [[gnu::always_inline]] inline void PlotWipe(Events& ev, const TrailDot& dot, float z);
+  [[gnu::always_inline]] inline void PlotWipe(const TrailDot& dot, float z);
   template <class Unit, int k>
-  [[gnu::always_inline]] inline void ShiftTrail(Events& ev, float (&radius)[kTrail + 1],
+  [[gnu::always_inline]] inline void ShiftTrail(float (&radius)[kTrail + 1],
                                                 float (&angle)[kTrail + 1],
                                                 float (&height)[kTrail + 1]);
   // Forgets where the trail dots went once the window or the mode changed.

@@ -75,23 +75,18 @@ inline void Spiral::FrameBody() {
   if (calls_frame_done_) FrameDone();
 }
 
-// PlotPoint in full.
+// PlotPoint in full. It makes no event check of its own: it runs only
+// inside a point step, whose one check, made where the step begins, stands
+// for those of all its statements (see StepBody).
 template <class Unit>
-inline void Spiral::Plot(Events& ev, float x, float y, float z, float colour) {
-  ev.EventCheck<Unit>();
+inline void Spiral::Plot(float x, float y, float z, float colour) {
   const float sx = ProjectX<Unit>(x, y, z);
-  ev.EventCheck<Unit>();
   const float sy = ProjectY<Unit>(x, y, z);
-  ev.EventCheck<Unit>();
   if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
-    ev.EventCheck<Unit>();
     float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-    ev.EventCheck<Unit>();
     if (r < 0) r = 0;
-    ev.EventCheck<Unit>();
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
-    ev.EventCheck<Unit>();
     // The colour is always a whole number here (0, or a floor clamped to 1..15),
     // so it converts exactly.
     screen_.DrawCircle<Unit>(sx, sy, r, static_cast<int16_t>(colour));
@@ -100,21 +95,14 @@ inline void Spiral::Plot(Events& ev, float x, float y, float z, float colour) {
 
 // PlotPoint for the new dot of a step, noting in `dot` where it went.
 template <class Unit>
-inline void Spiral::PlotDraw(Events& ev, float x, float y, float z, float colour, TrailDot& dot) {
-  ev.EventCheck<Unit>();
+inline void Spiral::PlotDraw(float x, float y, float z, float colour, TrailDot& dot) {
   const float sx = ProjectX<Unit>(x, y, z);
-  ev.EventCheck<Unit>();
   const float sy = ProjectY<Unit>(x, y, z);
-  ev.EventCheck<Unit>();
   if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
-    ev.EventCheck<Unit>();
     float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-    ev.EventCheck<Unit>();
     if (r < 0) r = 0;
-    ev.EventCheck<Unit>();
     const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
     PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
-    ev.EventCheck<Unit>();
     const int32_t at =
         screen_.DrawDot<Unit>(sx, sy, r, static_cast<int16_t>(colour), /*whole_radius=*/true);
     static_assert(kRedraw == -1, "DrawDot's mark of a circle not stored whole");
@@ -128,47 +116,47 @@ inline void Spiral::PlotDraw(Events& ev, float x, float y, float z, float colour
 // PlotPoint for the wipe: the dot's own x and y, its height z and colour 0.
 // The projection, the edge test and the radius follow from x, y and z
 // alone, and the same mapping puts the same circle at the same place, so a
-// dot stored whole is wiped by storing black at its offset. The checks and
-// the tally are made as PlotPoint makes them.
+// dot stored whole is wiped by storing black at its offset, with the tally
+// PlotPoint adds.
 template <class Unit>
-inline void Spiral::PlotWipe(Events& ev, const TrailDot& dot, float z) {
-  if (dot.at == kRedraw) return Plot<Unit>(ev, dot.x, dot.y, z, 0);
-  ev.EventCheck<Unit>();  // sx
-  ev.EventCheck<Unit>();  // sy
-  ev.EventCheck<Unit>();  // the edge test
+inline void Spiral::PlotWipe(const TrailDot& dot, float z) {
+  if (dot.at == kRedraw) return Plot<Unit>(dot.x, dot.y, z, 0);
   if (dot.at == kNotDrawn) return;
-  ev.EventCheck<Unit>();  // r
-  ev.EventCheck<Unit>();  // the clamp at 0
-  ev.EventCheck<Unit>();
   const double r = dot.radius;
   PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(PointTally));
-  ev.EventCheck<Unit>();
   screen_.StampDot<Unit>(dot.at, dot.radius, 0);
 }
 
 // One pass of the trail loop, for K = k: position k takes position k - 1.
 template <class Unit, int k>
-inline void Spiral::ShiftTrail(Events& ev, float (&radius)[kTrail + 1], float (&angle)[kTrail + 1],
+inline void Spiral::ShiftTrail(float (&radius)[kTrail + 1], float (&angle)[kTrail + 1],
                                float (&height)[kTrail + 1]) {
   K = static_cast<float>(k);
-  ev.EventCheck<Unit>();
   radius[k] = radius[k - 1];
-  ev.EventCheck<Unit>();
   angle[k] = angle[k - 1];
-  ev.EventCheck<Unit>();
   height[k] = height[k - 1];
 }
 
-// Within a point step the only other code that can run is a handler at an
-// event check: the rate display, which touches only its counters and the
-// text, and the F10 end. Neither reads or writes the point arrays, the
-// working values, K or PiValue, so the step keeps what it has read in
-// locals; every statement still makes its check and stores its result.
+// One event check for the whole step, made where it begins, instead of one
+// before each of its statements and those of its PlotPoint calls: what the
+// checks inside a step would dispatch (the rate display, the F10 end, a
+// pause, the window's servicing) waits at most one step, to the boundary
+// with the next, where the program checks as well; the screen and every
+// value are then those of a whole number of steps (FIDELITY.md, "Event
+// checks"). Only a radius bounce checks again inside the step, in the ramp
+// swap, as the ramp loaders do before each entry.
+//
+// Nothing the step runs but the ramp swap is code that could see its
+// working values half-way, and the ramp swap and whatever it dispatches
+// (the rate display, the F10 end) read or write none of the point arrays,
+// the working values, K or PiValue. So the step keeps what it has read in
+// locals; every statement still stores its result, rounded as it was.
 //
 // cos_a and sin_a are the cosine and sine of Angle[s] as the step finds it,
 // correctly rounded to double (services/sincos.h).
 template <class Unit>
 inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
+  ev.EventCheck<Unit>();
   float(&trail_radius)[kTrail + 1] = TrailRadius[s];
   float(&trail_angle)[kTrail + 1] = TrailAngle[s];
   float(&trail_height)[kTrail + 1] = TrailHeight[s];
@@ -184,84 +172,56 @@ inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
   // with sin: the same radius and angle gave DrawX and DrawY when this trail
   // position was drawn, four steps of this point ago, so the values kept
   // from then are the very same singles.
-  ev.EventCheck<Unit>();
   WipeX = dot.x;
-  ev.EventCheck<Unit>();
   WipeY = dot.y;
-  ev.EventCheck<Unit>();
   const float wipe_z = WipeZ = trail_height[4];
-  ev.EventCheck<Unit>();
   WipeColour = 0;
-  ev.EventCheck<Unit>();
-  PlotWipe<Unit>(ev, dot, wipe_z);
+  PlotWipe<Unit>(dot, wipe_z);
 
   // Draw the current position; its dot takes the wiped one's place in the
   // ring.
   const float radius = Radius[s], angle = Angle[s];
-  ev.EventCheck<Unit>();
   const float draw_x = DrawX = static_cast<float>(static_cast<double>(radius) * cos_a);
-  ev.EventCheck<Unit>();
   const float draw_y = DrawY = static_cast<float>(static_cast<double>(radius) * sin_a);
-  ev.EventCheck<Unit>();
   const float height = Height[s];
   DrawZ = height;
-  ev.EventCheck<Unit>();
   float colour = static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
   DrawColour = colour;
-  ev.EventCheck<Unit>();
   if (!(colour > 1)) DrawColour = colour = 1;
-  ev.EventCheck<Unit>();
   if (colour >= 15) DrawColour = colour = 15;
-  ev.EventCheck<Unit>();
-  PlotDraw<Unit>(ev, draw_x, draw_y, height, colour, dot);
+  PlotDraw<Unit>(draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
   ring_head_[s] = (head + 1) % kTrail;
 
   // Record the position in the trail: K = 4, 3, 2, three statements each.
-  ev.EventCheck<Unit>();
-  ShiftTrail<Unit, 4>(ev, trail_radius, trail_angle, trail_height);
-  ShiftTrail<Unit, 3>(ev, trail_radius, trail_angle, trail_height);
-  ShiftTrail<Unit, 2>(ev, trail_radius, trail_angle, trail_height);
+  ShiftTrail<Unit, 4>(trail_radius, trail_angle, trail_height);
+  ShiftTrail<Unit, 3>(trail_radius, trail_angle, trail_height);
+  ShiftTrail<Unit, 2>(trail_radius, trail_angle, trail_height);
   K = 1;  // where the loop leaves it
-  ev.EventCheck<Unit>();
   trail_radius[1] = radius;
-  ev.EventCheck<Unit>();
   trail_angle[1] = angle;
-  ev.EventCheck<Unit>();
   trail_height[1] = height;
 
   // Move radially; a bounce reverses every point's radial step.
-  ev.EventCheck<Unit>();
   const float new_radius = Radius[s] =
       static_cast<float>(static_cast<double>(radius) + static_cast<double>(RadiusStep[s]));
-  ev.EventCheck<Unit>();
-  if (std::fabs(static_cast<double>(new_radius)) > 20) {
-    ev.EventCheck<Unit>();
+  if (std::fabs(static_cast<double>(new_radius)) > 20) [[unlikely]] {
     Radius[s] = static_cast<float>(hot::Sgn<Unit>(new_radius) * 20);
-    ev.EventCheck<Unit>();
     const float limit = PointCount;  // read once
-    for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1)) {
-      ev.EventCheck<Unit>();
+    for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1))
       RadiusStep[Slot<Unit>(K)] = -RadiusStep[Slot<Unit>(K)];
-    }
-    ev.EventCheck<Unit>();
     SwapRamp();
   }
 
   // Advance the angle.
-  ev.EventCheck<Unit>();
   Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(PiValue) / 90);
 
   // Move vertically; a bounce turns this point alone.
-  ev.EventCheck<Unit>();
   const float new_height = Height[s] =
       static_cast<float>(static_cast<double>(height) + static_cast<double>(HeightStep[s]));
-  ev.EventCheck<Unit>();
   if (std::fabs(static_cast<double>(new_height)) > 30) {
-    ev.EventCheck<Unit>();
     Height[s] = static_cast<float>(hot::Sgn<Unit>(new_height) * 30);
-    ev.EventCheck<Unit>();
     HeightStep[s] = -HeightStep[s];
   }
 }

@@ -47,7 +47,7 @@ void BM_DrawCircleClipped(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCircleClipped);
 
-// The check made before every statement step, with nothing to collect.
+// An event check, with nothing to collect.
 void BM_EventCheckFast(benchmark::State& state) {
   auto rig = std::make_unique<Rig>();
   Events& events = rig->rt.events;

@@ -1,6 +1,6 @@
 // The event machinery: the periodic timer event and the trapped F10 key,
 // recorded asynchronously by their sources and dispatched on the main
-// thread at the event checks made before every statement step.
+// thread at the event checks the program makes between its steps.
 #pragma once
 
 #include <atomic>

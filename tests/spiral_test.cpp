@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "services/picture.h"
 #include "services/sincos.h"
 #include "tests/test_support.h"
 
@@ -432,7 +434,7 @@ std::vector<float> ModelState(const Spiral& a) {
   return v;
 }
 
-TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
+TEST_F(SpiralTest, RateDisplayAtAnyCheckChangesNothingElse) {
   // An undisturbed run of three frames of 20 points.
   StartWith("20");
   app->Frame();
@@ -443,9 +445,9 @@ TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
                                    rig.rt.screen.Pixels() + kScreenWidth * kScreenHeight);
 
   // The same run with the rate display dispatched at each of the checks of
-  // one point step (its two PlotPoint calls included), after a first, silent
-  // run at start-up.
-  for (long at = 1; at <= 40; ++at) {
+  // the second and third frames (two of each frame's own and one where each
+  // of its 20 steps begins), after a first, silent run at start-up.
+  for (long at = 1; at <= 2 * (2 + 20); ++at) {
     SCOPED_TRACE(at);
     Rig other;
     Spiral b(other.rt);
@@ -454,9 +456,8 @@ TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
     other.clock.Step(18);
     b.Frame();  // the silent first run
     long n = 0;
-    const long target = 3 + at;  // a few checks into the second frame
     other.backend.on_service = [&] {
-      if (++n == target) other.clock.Step(18);
+      if (++n == at) other.clock.Step(18);
       other.backend.CallAttention();
     };
     other.backend.CallAttention();
@@ -470,6 +471,138 @@ TEST_F(SpiralTest, TimerEventInsidePlotPointChangesNothingElse) {
         ASSERT_EQ(other.rt.screen.PixelAt(x, y), want_pixels[y * kScreenWidth + x])
             << x << "," << y;
   }
+}
+
+// What the rate display saw as it showed its figures.
+struct SeenByTheDisplay {
+  std::vector<float> model;
+  float tally, frames, i;
+  std::string fps_line, pps_line;
+};
+
+// A point step makes one event check, where it begins. A timer tick that
+// comes after that check, while the step runs, is taken at the next one:
+// where the next step begins (or, after a frame's last step, at the next
+// frame's first check), with every value and the rate lines those of the
+// steps done. The tick is made to come inside the step by a rate display
+// that runs at the step's check and ticks the clock as it ends: the timer's
+// handler is running then, so the tick waits, pending, for a later check.
+TEST(SpiralChecks, ATickDuringAStepIsTakenWhereTheNextStepBegins) {
+  constexpr int kCount = 400;
+  struct Case {
+    const char* what;
+    int step;  // of the second frame, counted from 1 (slot 401 - step)
+  } cases[] = {{"the first step", 1}, {"a step in the middle", 200}, {"the last step", kCount}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    auto app = std::make_unique<Spiral>(rig.rt);
+    rig.TypeText("400\n");
+    app->StartUp();
+    rig.clock.Step(18);
+    app->Frame();  // the silent first run, at the first frame's first check
+    ASSERT_EQ(app->RatesStarted, -1.0f);
+
+    // In the second frame, a tick at the check where step c.step begins.
+    const float step_i = F(kCount + 1 - c.step);
+    bool ticked = false;
+    rig.backend.on_service = [&] {
+      if (!ticked && app->frames_begun() == 2 && app->I == step_i) {
+        ticked = true;
+        rig.clock.Step(18);
+      }
+      rig.backend.CallAttention();
+    };
+    std::vector<SeenByTheDisplay> seen;
+    rig.backend.on_rates = [&] {
+      seen.push_back({ModelState(*app), app->PointTally, app->FrameCount, app->I,
+                      RowText(rig.rt.screen, 1), RowText(rig.rt.screen, 2)});
+      if (seen.size() == 1) rig.clock.Step(18);
+    };
+    rig.backend.CallAttention();
+    app->Frame();
+    app->Frame();
+    ASSERT_EQ(seen.size(), 2u);
+
+    // The same frames, the second one stepped by hand, and no display.
+    Rig ref_rig;
+    auto ref = std::make_unique<Spiral>(ref_rig.rt);
+    ref_rig.TypeText("400\n");
+    ref->StartUp();
+    ref_rig.clock.Step(18);
+    ref->Frame();
+    ref->FrameCount = F(ref->FrameCount + 1.0);
+    auto step = [&](int j) {
+      ref->I = F(kCount + 1 - j);
+      ref->PointStep(kCount + 1 - j);
+    };
+    for (int j = 1; j < c.step; ++j) step(j);
+    // The first display, where the step began.
+    EXPECT_TRUE(seen[0].model == ModelState(*ref)) << "the point model";
+    EXPECT_EQ(seen[0].tally, ref->PointTally);
+    EXPECT_EQ(seen[0].i, step_i);
+    step(c.step);
+    // The second, once the step was done and before the next one.
+    EXPECT_TRUE(seen[1].model == ModelState(*ref)) << "the point model";
+    EXPECT_EQ(seen[1].tally, ref->PointTally);
+    EXPECT_EQ(seen[1].frames, 2.0f);
+    EXPECT_EQ(seen[1].i, c.step < kCount ? F(kCount - c.step) : 0.0f);
+    EXPECT_EQ(seen[1].fps_line, "FPS:" + FormatPicture(F(ref->FrameCount / 2.0)));
+    EXPECT_EQ(seen[1].pps_line, "PPS:" + FormatPicture(F(ref->PointTally / 2.0)));
+
+    // And nothing else changed.
+    for (int j = c.step + 1; j <= kCount; ++j) step(j);
+    ref->I = 0;
+    ref->Frame();
+    EXPECT_EQ(ModelState(*app), ModelState(*ref));
+    EXPECT_EQ(app->PointTally, ref->PointTally);
+    EXPECT_EQ(std::memcmp(rig.rt.screen.Pixels() + 32 * kScreenWidth,
+                          ref_rig.rt.screen.Pixels() + 32 * kScreenWidth,
+                          (kScreenHeight - 32) * kScreenWidth),
+              0);
+  }
+}
+
+// Inside a step with a radius bounce the ramp swap checks too, as the ramp
+// loaders do before each entry: a tick that comes before it, as above, is
+// taken at the swap's first check, the step half done.
+TEST(SpiralChecks, ATickBeforeARadiusBounceIsTakenAtTheRampSwap) {
+  Rig rig;
+  auto app = std::make_unique<Spiral>(rig.rt);
+  rig.TypeText("400\n");
+  app->StartUp();
+  const float angle_before = app->Angle[300];
+  // Slot 300 bounces first in the first frame; the silent first run comes
+  // at that frame's first check, a second display where slot 300's step
+  // begins, and a third wherever the tick made during it is taken.
+  rig.clock.Step(18);
+  bool ticked = false;
+  rig.backend.on_service = [&] {
+    if (!ticked && app->I == 300.0f) {
+      ticked = true;
+      rig.clock.Step(18);
+    }
+    rig.backend.CallAttention();
+  };
+  struct Seen {
+    float radius, angle, palette_state, i;
+    int64_t swaps;
+  };
+  std::vector<Seen> seen;
+  rig.backend.on_rates = [&] {
+    seen.push_back(
+        {app->Radius[300], app->Angle[300], app->PaletteState, app->I, app->ramp_swaps()});
+    if (seen.size() == 1) rig.clock.Step(18);
+  };
+  rig.backend.CallAttention();
+  app->Frame();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].swaps, 0);
+  EXPECT_EQ(seen[1].i, 300.0f) << "inside slot 300's step";
+  EXPECT_EQ(seen[1].radius, 20.0f) << "after the clamp";
+  EXPECT_EQ(seen[1].angle, angle_before) << "before the angle step";
+  EXPECT_EQ(seen[1].swaps, 1) << "in the first swap";
+  EXPECT_EQ(seen[1].palette_state, 1.0f) << "at its first check";
 }
 
 TEST_F(SpiralTest, RatesForACountOfZero) {

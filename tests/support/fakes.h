@@ -40,18 +40,24 @@ class FakeBackend : public Backend {
   void Beep() override { ++beeps; }
   void PressDisplayKey(Key key) override { display_keys.push_back(key); }
   bool Redirected() override { return redirected; }
+  // The rate display's last step: runs on_rates inside the display.
+  void ShowRates(float, float) override {
+    ++rates_shown;
+    if (on_rates) on_rates();
+  }
 
   // Asks for a Service at the next event check, as a backend's own tick does.
   void CallAttention() const { links.attention(); }
 
   bool available = true;
   bool redirected = true;
-  int opens = 0, closes = 0, services = 0, waits = 0, beeps = 0;
+  int opens = 0, closes = 0, services = 0, waits = 0, beeps = 0, rates_shown = 0;
   int last_wait_ms = -1;
   std::vector<Key> display_keys;  // F11 and F12 the platform handed on
   BackendLinks links;
   std::function<void()> on_wait;
   std::function<void()> on_service;  // runs at every slow-path check it is called for
+  std::function<void()> on_rates;    // runs each time the rate display shows its figures
 };
 
 class ManualClock : public TickClock {
