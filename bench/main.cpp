@@ -1,6 +1,7 @@
 // The benchmark driver: the usual console table, followed by the speed of
-// the program and of a frame relative to the bare kernel, in point steps a
-// second. The program should reach the kernel's speed.
+// the program and of a frame relative to the bare kernels, in point steps a
+// second: to the kernel that checks before every statement step, and to
+// the one that makes no checks at all, the floor of checking less.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,7 +28,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // One figure per benchmark: the median when repeated, else the run.
       const bool repeated = run.run_type == Run::RT_Aggregate;
       if (repeated && run.aggregate_name != "median") continue;
-      Rate& rate = rates_[run.run_name.function_name];
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      Rate& rate = rates_[name];
       if (repeated || !rate.from_median) rate = Rate{it->second.value, repeated};
     }
     ConsoleReporter::ReportRuns(runs);
@@ -35,16 +38,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto kernel = rates_.find("BM_BareKernel400");
-    if (kernel == rates_.end() || kernel->second.value <= 0) return;
-    for (const char* name : {"BM_Program400", "BM_Frame400"}) {
-      const auto it = rates_.find(name);
+    // Each of the program's figures beside the kernels' over the same frames.
+    const struct {
+      const char* program;
+      const char* kernels[2];
+    } pairs[] = {
+        {"BM_Frame400", {"BM_NoCheckKernel400", "BM_BareKernel400"}},
+        {"BM_Program400/40000", {"BM_NoCheckKernelRun400/40000", "BM_BareKernelRun400/40000"}},
+        {"BM_Program400/100000", {"BM_NoCheckKernelRun400/100000", "BM_BareKernelRun400/100000"}},
+    };
+    for (const auto& pair : pairs) {
+      const auto it = rates_.find(pair.program);
       if (it == rates_.end()) continue;
-      char line[128];
-      std::snprintf(line, sizeof line,
-                    "%-14s / BM_BareKernel400 = %.3f  (point steps/s, target >= 1.0)\n", name,
-                    it->second.value / kernel->second.value);
-      GetOutputStream() << line;
+      for (const char* kernel_name : pair.kernels) {
+        const auto kernel = rates_.find(kernel_name);
+        if (kernel == rates_.end() || kernel->second.value <= 0) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "%-20s / %-29s = %.3f  (point steps/s)\n", pair.program,
+                      kernel_name, it->second.value / kernel->second.value);
+        GetOutputStream() << line;
+      }
     }
     GetOutputStream().flush();
   }

@@ -59,6 +59,6 @@ void BM_Program400(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * frames * kPoints);
   state.SetLabel("point steps, start-up included");
 }
-BENCHMARK(BM_Program400)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program400)->Arg(40000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

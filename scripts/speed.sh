@@ -111,7 +111,10 @@ def rate_text(per_second):
 # What each benchmark measures, for the reader of the table.
 what = {
     "BM_Frame400": "one frame of 400 points",
-    "BM_BareKernel400": "one frame of the bare kernel (bench/kernel/)",
+    "BM_BareKernel400": "one frame of the bare kernel (bench/kernel/), a check before every statement",
+    "BM_NoCheckKernel400": "one frame of the bare kernel without checks: the floor of checking less",
+    "BM_BareKernelRun400": "start-up and N frames of the bare kernel, a check before every statement",
+    "BM_NoCheckKernelRun400": "start-up and N frames of the bare kernel without checks",
     "BM_Program400": "the headless program, start-up included",
     "BM_PointStep": "one point step",
     "BM_PlotPoint": "a dot (/0), a wipe (/1)",
@@ -135,7 +138,7 @@ for b in rows:
         break
 
 ratios = [line.strip() for line in open(console_path, encoding="utf-8", errors="replace")
-          if "/ BM_BareKernel400 =" in line]
+          if re.search(r"/ BM_\w+(/\d+)? += [0-9.]+ +\(point steps/s\)", line)]
 
 lines = []
 lines.append("# Speed")
@@ -178,9 +181,9 @@ if any(b.get("run_name", b["name"]).startswith("BM_Program400") for b in rows):
     lines.append("is the benchmark's, not the program's.")
     lines.append("")
 if ratios:
-    lines.append("The program's point steps a second as a fraction of the bare kernel's, as")
-    lines.append("the benchmarks print it at their end (`BM_Program400` includes starting")
-    lines.append("the process and typing the count):")
+    lines.append("The program's point steps a second as a multiple of the bare kernels', over")
+    lines.append("the same frames, as the benchmarks print it at their end (`BM_Program400`")
+    lines.append("includes starting the process and typing the count):")
     lines.append("")
     for r in ratios:
         lines.append("    " + r)

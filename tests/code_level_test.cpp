@@ -100,10 +100,19 @@ TEST_P(CodeLevelTest, DrawsTheSameScreensAsTheBaseline) {
 
 // The strongest whole-frame check there is: the program against the bare
 // kernel of the benchmarks, written apart from it, over 2500 frames of 400
-// points (pixels, palette, point arrays and counters bit for bit).
+// points (pixels, palette, point arrays and counters bit for bit), in
+// every variant of the kernel's checks and sines.
 TEST_P(CodeLevelTest, ProgramEqualsTheBareKernel) {
-  LevelRun run("400", GetParam());
-  EXPECT_EQ(bench::CompareKernelWithProgram(*run.app, run.rig.rt.screen), "");
+  using bench::KernelChecks;
+  for (KernelChecks checks :
+       {KernelChecks::kEveryStatement, KernelChecks::kEveryStep, KernelChecks::kNone}) {
+    for (bool reuse : {false, true}) {
+      const bench::KernelVariant variant{checks, reuse};
+      LevelRun run("400", GetParam());
+      EXPECT_EQ(bench::CompareKernelWithProgram(*run.app, run.rig.rt.screen, variant), "")
+          << bench::KernelVariantName(variant);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runnable, CodeLevelTest, ::testing::ValuesIn(RunnableLevels()), LevelName);

@@ -1,10 +1,15 @@
 // A bare version of the animation's per-frame work, the yardstick for the
 // program's own speed: the same arithmetic on the same singles, in the same
-// order, with the same event check before every statement step, but with
-// the state in plain arrays, the dots stamped straight into an attribute
-// buffer and no services in between. It is written apart from the program
-// and its results are bit-identical to the program's, which
+// order, but with the state in plain arrays, the dots stamped straight into
+// an attribute buffer and no services in between. It is written apart from
+// the program and its results are bit-identical to the program's, which
 // CompareKernelWithProgram checks (before every timing, and in the tests).
+//
+// It comes in variants (KernelVariant): an event check before every
+// statement step, one where each point step begins, or none at all (the
+// floor no program that checks can go below by checking less); and the
+// frame's cosines and sines all taken afresh, or reused where an angle is
+// one a slot had before. The variants differ in speed only.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +44,22 @@ inline void KernelCheck() {
     KernelCheckSlow();
 }
 
+enum class KernelChecks : uint8_t {
+  kEveryStatement,  // before every statement step
+  kEveryStep,       // where each point step begins, and around the frame and the ramp swap
+  kNone,            // none: the floor
+};
+
+struct KernelVariant {
+  KernelChecks checks = KernelChecks::kEveryStatement;
+  // Reuse a cosine and sine where a slot's angle is, bit for bit, the one
+  // the slot above had seven frames earlier.
+  bool reuse = false;
+};
+
+// "every statement", "every step" or "no checks", with " + reuse".
+std::string KernelVariantName(KernelVariant variant);
+
 struct BareKernel {
   static constexpr int kMaxPoints = 400;
   static constexpr int kTrail = 4;
@@ -67,14 +88,25 @@ struct BareKernel {
   uint8_t next[kMaxPoints + 1] = {};
   Palette palette = {};
   uint8_t pixels[kScreenWidth * kScreenHeight] = {};
-  // The frame's code, for the code level chosen at KernelStart.
+  // The last eight frames' angle bits by slot and their cosines and sines,
+  // a row a frame, the frame `memo_frames` counts in row memo_frames % 8;
+  // every entry a matching pair from the start (those of +0). Index 401,
+  // above the highest slot, is never written.
+  static constexpr unsigned kMemoRows = 8;
+  uint32_t memo_bits[kMemoRows][kMaxPoints + 2] = {};
+  double memo_sin[kMemoRows][kMaxPoints + 2] = {}, memo_cos[kMemoRows][kMaxPoints + 2] = {};
+  unsigned memo_frames = 0;
+  int64_t sines_taken = 0, sines_reused = 0;
+  // The frame's code, for the code level and variant chosen at KernelStart.
   void (*frame)(BareKernel&) = nullptr;
   CodeLevel level = CodeLevel::kBaseline;
+  KernelVariant variant;
 };
 
-// One frame at one code level (bench/kernel/kernel_frame.cpp).
+using KernelFrameFn = void (*)(BareKernel&);
+// The frame of a variant at one code level (bench/kernel/kernel_frame.cpp).
 template <CodeLevel L>
-void KernelFrameAtLevel(BareKernel& k);
+KernelFrameFn KernelFrameAtLevel(KernelVariant variant);
 // SinCosBatch as the frame at that level runs it, for the benchmarks.
 template <CodeLevel L>
 void KernelSinCosAtLevel(const float* x, double* sin_out, double* cos_out, int n);
@@ -84,7 +116,8 @@ SinCosBatchFn KernelSinCosFor(CodeLevel level);
 // The state right after start-up with a whole count of 0..400 typed: the
 // layout done, the cool ramp loaded, a cleared screen. The frames run at the
 // level given if the machine runs it, else at the best it runs.
-void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level = std::nullopt);
+void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level = std::nullopt,
+                 KernelVariant variant = {});
 // One frame: the frame counter and a point step for every slot, highest
 // first.
 inline void KernelFrame(BareKernel& k) {
@@ -100,6 +133,6 @@ std::string KernelDifference(const Spiral& app, const Screen& screen, const Bare
 // first frames hold the burst of bounces from the layout, the later ones
 // the regular bounces of the breathing cloud. The kernel runs at the
 // program's code level. Empty if they agree, else what differs and when.
-std::string CompareKernelWithProgram(Spiral& app, const Screen& screen);
+std::string CompareKernelWithProgram(Spiral& app, const Screen& screen, KernelVariant variant = {});
 
 }  // namespace spiral::bench

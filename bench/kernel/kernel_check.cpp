@@ -1,24 +1,28 @@
 // The bare kernel's start-up and ramps, and its check against the program.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/spiral.h"
 #include "bench/kernel/bare_kernel.h"
 #include "services/screen.h"
+#include "services/sincos.h"
 
 namespace spiral::bench {
 
 template <>
-void KernelFrameAtLevel<CodeLevel::kBaseline>(BareKernel&);
+KernelFrameFn KernelFrameAtLevel<CodeLevel::kBaseline>(KernelVariant);
 template <>
 void KernelSinCosAtLevel<CodeLevel::kBaseline>(const float*, double*, double*, int);
 #ifdef SPIRAL_CODE_LEVELS
 template <>
-void KernelFrameAtLevel<CodeLevel::kV2>(BareKernel&);
+KernelFrameFn KernelFrameAtLevel<CodeLevel::kV2>(KernelVariant);
 template <>
-void KernelFrameAtLevel<CodeLevel::kV3>(BareKernel&);
+KernelFrameFn KernelFrameAtLevel<CodeLevel::kV3>(KernelVariant);
 template <>
 void KernelSinCosAtLevel<CodeLevel::kV2>(const float*, double*, double*, int);
 template <>
@@ -40,16 +44,16 @@ SinCosBatchFn KernelSinCosFor(CodeLevel level) {
 
 namespace {
 
-void (*FrameFor(CodeLevel level))(BareKernel&) {
+KernelFrameFn FrameFor(CodeLevel level, KernelVariant variant) {
   switch (level) {
 #ifdef SPIRAL_CODE_LEVELS
     case CodeLevel::kV3:
-      return KernelFrameAtLevel<CodeLevel::kV3>;
+      return KernelFrameAtLevel<CodeLevel::kV3>(variant);
     case CodeLevel::kV2:
-      return KernelFrameAtLevel<CodeLevel::kV2>;
+      return KernelFrameAtLevel<CodeLevel::kV2>(variant);
 #endif
     default:
-      return KernelFrameAtLevel<CodeLevel::kBaseline>;
+      return KernelFrameAtLevel<CodeLevel::kBaseline>(variant);
   }
 }
 
@@ -69,9 +73,17 @@ bool SameBits(float a, float b) {
 
 }  // namespace
 
+std::string KernelVariantName(KernelVariant variant) {
+  std::string name = variant.checks == KernelChecks::kEveryStatement ? "every statement"
+                     : variant.checks == KernelChecks::kEveryStep    ? "every step"
+                                                                     : "no checks";
+  return variant.reuse ? name + " + reuse" : name;
+}
+
 void KernelLoadRamp(BareKernel& k, bool warm) {
+  const bool checks = k.variant.checks != KernelChecks::kNone;
   for (int c = 1; c <= 15; ++c) {
-    KernelCheck();
+    if (checks) KernelCheck();
     // Whole numbers throughout, so integer arithmetic gives the same value.
     const uint32_t v = warm ? c * 1024 + 62 : c * 4 + c * 1024 + 4063232;
     k.palette[c] = Rgb6{static_cast<uint8_t>(v & 0x3F), static_cast<uint8_t>((v >> 8) & 0x3F),
@@ -79,10 +91,18 @@ void KernelLoadRamp(BareKernel& k, bool warm) {
   }
 }
 
-void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level) {
+void KernelStart(BareKernel& k, int count, std::optional<CodeLevel> level, KernelVariant variant) {
   k = BareKernel{};
   k.level = level && CodeLevelRunnable(*level) ? *level : BestCodeLevel();
-  k.frame = FrameFor(k.level);
+  k.variant = variant;
+  k.frame = FrameFor(k.level, variant);
+  double sin0 = 0, cos0 = 0;
+  SinCos(0.0f, &sin0, &cos0);
+  for (unsigned row = 0; row < BareKernel::kMemoRows; ++row) {
+    std::fill(std::begin(k.memo_bits[row]), std::end(k.memo_bits[row]), 0u);
+    std::fill(std::begin(k.memo_sin[row]), std::end(k.memo_sin[row]), sin0);
+    std::fill(std::begin(k.memo_cos[row]), std::end(k.memo_cos[row]), cos0);
+  }
   k.PointCount = static_cast<float>(count);
   k.PiValue = 3.1415f;
   const double pc = k.PointCount;
@@ -138,11 +158,11 @@ std::string KernelDifference(const Spiral& app, const Screen& screen, const Bare
   return {};
 }
 
-std::string CompareKernelWithProgram(Spiral& app, const Screen& screen) {
+std::string CompareKernelWithProgram(Spiral& app, const Screen& screen, KernelVariant variant) {
   constexpr int kPoints = 400;
   if (app.PointCount != kPoints) return "the program was not started with 400 points";
   auto k = std::make_unique<BareKernel>();
-  KernelStart(*k, kPoints, app.code_level());
+  KernelStart(*k, kPoints, app.code_level(), variant);
   if (k->level != app.code_level()) return "the kernel cannot run at the program's code level";
   const int64_t swaps = app.ramp_swaps();
   int done = 0;

@@ -117,30 +117,43 @@ inline int RoundHalfEven(double v) {
   return static_cast<int>((v + kShift) - kShift);
 }
 
+// The checks of a variant: one before every statement step (Statement),
+// or only where each point step begins and around the frame and the ramp
+// swap (Step), or none.
+template <KernelChecks C>
+inline void Statement() {
+  if constexpr (C == KernelChecks::kEveryStatement) KernelCheck<ThisLevel>();
+}
+template <KernelChecks C>
+inline void Step() {
+  if constexpr (C != KernelChecks::kNone) KernelCheck<ThisLevel>();
+}
+
 inline double Sgn(double v) {
   return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
 // PlotPoint; `dot` learns where the circle went.
+template <KernelChecks C>
 inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
                       BareKernel::Dot& dot) {
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float sx = static_cast<float>(12.0 * x + 6.0 * y + 10.0);
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float sy = static_cast<float>(9.0 * z - 9.0 * y + 10.0);
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (!(sx > -320 && sx < 319 && sy > -240 && sy < 239)) {
     dot.at = BareKernel::kOff;
     return;
   }
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (r < 0) r = 0;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   k.PointTally = static_cast<float>((static_cast<double>(r) + 1) * (static_cast<double>(r) + 1) +
                                     static_cast<double>(k.PointTally));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   // One window unit per pixel, origin at pixel (320, 239), y upwards. The
   // single sx plus 320 is exact in double wherever the rounding can go
   // either way, so scaling by 639 / 639 could change nothing.
@@ -155,41 +168,44 @@ inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
 // PlotPoint of a wipe, in colour 0: the same position gives the same centre,
 // edge test and radius, so a dot stamped whole is wiped by stamping black at
 // its offset; the checks and the tally are made all the same.
+template <KernelChecks C>
 inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z) {
   if (dot.at == BareKernel::kWhole) {
     BareKernel::Dot scratch;
-    return PlotPoint(k, dot.x, dot.y, z, 0, scratch);
+    return PlotPoint<C>(k, dot.x, dot.y, z, 0, scratch);
   }
-  KernelCheck<ThisLevel>();
-  KernelCheck<ThisLevel>();
-  KernelCheck<ThisLevel>();
+  Statement<C>();
+  Statement<C>();
+  Statement<C>();
   if (dot.at == BareKernel::kOff) return;
-  KernelCheck<ThisLevel>();
-  KernelCheck<ThisLevel>();
-  KernelCheck<ThisLevel>();
+  Statement<C>();
+  Statement<C>();
+  Statement<C>();
   const double r = dot.r;
   k.PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(k.PointTally));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   StampSmall(k.pixels + dot.at, dot.r, 0);
 }
 
+template <KernelChecks C>
 void SwapRamp(BareKernel& k) {
-  KernelCheck<ThisLevel>();
+  Step<C>();
   if (k.PaletteState == 1) {
-    KernelCheck<ThisLevel>();
+    Step<C>();
     k.PaletteState = 2;
-    KernelCheck<ThisLevel>();
+    Step<C>();
     KernelLoadRamp(k, true);
   } else {
-    KernelCheck<ThisLevel>();
+    Step<C>();
     k.PaletteState = 1;
-    KernelCheck<ThisLevel>();
+    Step<C>();
     KernelLoadRamp(k, false);
   }
 }
 
 // Nothing a check can run touches the point arrays, so each is read once.
 // cos_a and sin_a are those of the slot's angle, taken for the whole frame.
+template <KernelChecks C>
 inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
   float(&tr)[BareKernel::kTrail + 1] = k.TrailRadius[s];
   float(&ta)[BareKernel::kTrail + 1] = k.TrailAngle[s];
@@ -198,115 +214,181 @@ inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
 
   // Wipe the oldest trail dot, where it was drawn four steps ago: its x and
   // y are kept, its height is the trail's. The colour is 0.
-  KernelCheck<ThisLevel>();
+  Step<C>();
   k.WipeX = dot.x;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   k.WipeY = dot.y;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float wipe_z = k.WipeZ = th[4];
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   k.WipeColour = 0;
-  KernelCheck<ThisLevel>();
-  Wipe(k, dot, wipe_z);
+  Statement<C>();
+  Wipe<C>(k, dot, wipe_z);
 
   // Draw the current position; its dot takes the wiped one's place.
   const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float draw_x = k.DrawX = static_cast<float>(static_cast<double>(radius) * cos_a);
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float draw_y = k.DrawY = static_cast<float>(static_cast<double>(radius) * sin_a);
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   k.DrawZ = height;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   float colour = k.DrawColour =
       static_cast<float>(std::floor((static_cast<double>(draw_y) * 4 + 40) / 5));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (!(colour > 1)) k.DrawColour = colour = 1;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (colour >= 15) k.DrawColour = colour = 15;
-  KernelCheck<ThisLevel>();
-  PlotPoint(k, draw_x, draw_y, height, colour, dot);
+  Statement<C>();
+  PlotPoint<C>(k, draw_x, draw_y, height, colour, dot);
   dot.x = draw_x;
   dot.y = draw_y;
   k.next[s] = static_cast<uint8_t>((k.next[s] + 1) & 3);
 
   // Shift the trail and record this position at its head.
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   for (int t = 4; t >= 2; --t) {
     k.K = static_cast<float>(t);
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     tr[t] = tr[t - 1];
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     ta[t] = ta[t - 1];
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     th[t] = th[t - 1];
   }
   k.K = 1;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   tr[1] = radius;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   ta[1] = angle;
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   th[1] = height;
 
   // Radius, with the bounce that turns every point and swaps the ramp.
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float moved = k.Radius[s] =
       static_cast<float>(static_cast<double>(radius) + static_cast<double>(k.RadiusStep[s]));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (std::fabs(static_cast<double>(moved)) > 20) {
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     k.Radius[s] = static_cast<float>(Sgn(moved) * 20);
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     const int n = static_cast<int>(k.PointCount);
     for (int j = 1; j <= n; ++j) {
       k.K = static_cast<float>(j);
-      KernelCheck<ThisLevel>();
+      Statement<C>();
       k.RadiusStep[j] = -k.RadiusStep[j];
     }
     k.K = static_cast<float>(n + 1);
-    KernelCheck<ThisLevel>();
-    SwapRamp(k);
+    Statement<C>();
+    SwapRamp<C>(k);
   }
 
   // Angle.
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   k.Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(k.PiValue) / 90);
 
   // Height, with a bounce for this point alone.
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   const float risen = k.Height[s] =
       static_cast<float>(static_cast<double>(height) + static_cast<double>(k.HeightStep[s]));
-  KernelCheck<ThisLevel>();
+  Statement<C>();
   if (std::fabs(static_cast<double>(risen)) > 30) {
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     k.Height[s] = static_cast<float>(Sgn(risen) * 30);
-    KernelCheck<ThisLevel>();
+    Statement<C>();
     k.HeightStep[s] = -k.HeightStep[s];
   }
 }
 
+// The cosines and sines of slots 1 to n's angles into a row of the memo;
+// returns the row. Slot s's angle starts seven angle steps beyond slot
+// s + 1's and grows by the same single at every step; once the angles have
+// crossed into coarser binades the roundings pull the trajectories
+// together, and slot s's angle is then, bit for bit, the one slot s + 1 had
+// seven frames before. Such an angle takes that slot's cosine and sine; the
+// rest are taken all at once.
+inline unsigned FrameSines(BareKernel& k, int n) {
+  const unsigned row = k.memo_frames % BareKernel::kMemoRows;
+  const unsigned lagged = (k.memo_frames + 1) % BareKernel::kMemoRows;
+  ++k.memo_frames;
+  uint32_t* bits = k.memo_bits[row];
+  double* sin_row = k.memo_sin[row];
+  double* cos_row = k.memo_cos[row];
+  int16_t miss_slot[BareKernel::kMaxPoints];
+  float miss_angle[BareKernel::kMaxPoints];
+  double miss_sin[BareKernel::kMaxPoints], miss_cos[BareKernel::kMaxPoints];
+  int misses = 0;
+  for (int s = 1; s <= n; ++s) {
+    const uint32_t b = __builtin_bit_cast(uint32_t, k.Angle[s]);
+    bits[s] = b;
+    if (b == k.memo_bits[lagged][s + 1]) {
+      sin_row[s] = k.memo_sin[lagged][s + 1];
+      cos_row[s] = k.memo_cos[lagged][s + 1];
+    } else {
+      miss_slot[misses] = static_cast<int16_t>(s);
+      miss_angle[misses] = k.Angle[s];
+      ++misses;
+    }
+  }
+  SinCosBatch<ThisLevel>(miss_angle, miss_sin, miss_cos, misses);
+  for (int m = 0; m < misses; ++m) {
+    sin_row[miss_slot[m]] = miss_sin[m];
+    cos_row[miss_slot[m]] = miss_cos[m];
+  }
+  k.sines_taken += misses;
+  k.sines_reused += n - misses;
+  return row;
+}
+
+template <KernelChecks C, bool kReuse>
 inline void Frame(BareKernel& k) {
-  KernelCheck<ThisLevel>();
+  Step<C>();
   k.FrameCount = static_cast<float>(static_cast<double>(k.FrameCount) + 1);
-  KernelCheck<ThisLevel>();
+  Step<C>();
   // A whole count visits each slot once, and only its own step moves its
   // angle: the frame's angles are the slots' as the frame begins.
   const int n = static_cast<int>(k.PointCount);
-  double sin_a[BareKernel::kMaxPoints + 1], cos_a[BareKernel::kMaxPoints + 1];
-  SinCosBatch<ThisLevel>(k.Angle + 1, sin_a + 1, cos_a + 1, n);
-  for (int s = n; s >= 1; --s) {
-    k.I = static_cast<float>(s);
-    PointStep(k, s, cos_a[s], sin_a[s]);
+  if constexpr (kReuse) {
+    const unsigned row = FrameSines(k, n);
+    const double* sin_a = k.memo_sin[row];
+    const double* cos_a = k.memo_cos[row];
+    for (int s = n; s >= 1; --s) {
+      k.I = static_cast<float>(s);
+      PointStep<C>(k, s, cos_a[s], sin_a[s]);
+    }
+  } else {
+    double sin_a[BareKernel::kMaxPoints + 1], cos_a[BareKernel::kMaxPoints + 1];
+    SinCosBatch<ThisLevel>(k.Angle + 1, sin_a + 1, cos_a + 1, n);
+    for (int s = n; s >= 1; --s) {
+      k.I = static_cast<float>(s);
+      PointStep<C>(k, s, cos_a[s], sin_a[s]);
+    }
   }
   k.I = 0;
+}
+
+template <KernelChecks C, bool kReuse>
+[[gnu::flatten]] void FrameEntry(BareKernel& k) {
+  Frame<C, kReuse>(k);
 }
 
 }  // namespace
 
 template <>
-[[gnu::flatten]] void KernelFrameAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(BareKernel& k) {
-  Frame(k);
+KernelFrameFn KernelFrameAtLevel<CodeLevel::SPIRAL_CODE_LEVEL>(KernelVariant variant) {
+  switch (variant.checks) {
+    case KernelChecks::kEveryStep:
+      return variant.reuse ? FrameEntry<KernelChecks::kEveryStep, true>
+                           : FrameEntry<KernelChecks::kEveryStep, false>;
+    case KernelChecks::kNone:
+      return variant.reuse ? FrameEntry<KernelChecks::kNone, true>
+                           : FrameEntry<KernelChecks::kNone, false>;
+    default:
+      return variant.reuse ? FrameEntry<KernelChecks::kEveryStatement, true>
+                           : FrameEntry<KernelChecks::kEveryStatement, false>;
+  }
 }
 
 template <>
