@@ -34,6 +34,14 @@ Spiral::Spiral(Runtime& rt, SpiralOptions options, std::optional<CodeLevel> leve
   dots_epoch_ = screen_.MappingEpoch();
   frame_limit_ = options_.frame_limit.value_or(std::numeric_limits<int64_t>::max());
   calls_frame_done_ = static_cast<bool>(options_.frame_done);
+  double sin0, cos0;
+  SinCos(0.0f, &sin0, &cos0);
+  for (unsigned row = 0; row < kMemoFrames; ++row) {
+    std::fill(std::begin(memo_.bits[row]), std::end(memo_.bits[row]),
+              __builtin_bit_cast(uint32_t, 0.0f));
+    std::fill(std::begin(memo_.sin[row]), std::end(memo_.sin[row]), sin0);
+    std::fill(std::begin(memo_.cos[row]), std::end(memo_.cos[row]), cos0);
+  }
 }
 
 float Spiral::LimitCount(float typed) {

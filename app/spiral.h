@@ -108,6 +108,10 @@ class Spiral {
   double frames_started_s() const { return frames_started_s_; }
   // The monotonic clock of the frame cap, in seconds.
   static double NowSeconds();
+  // The cosine and sine pairs the frames took by SinCos, and those they
+  // found in the last frames' (see FrameSines).
+  int64_t sines_taken() const { return sines_taken_; }
+  int64_t sines_reused() const { return sines_reused_; }
   // Ramp swaps made so far.
   int64_t ramp_swaps() const { return ramp_swaps_; }
   // Changes the frame cap from the next frame on (0 runs free).
@@ -152,6 +156,8 @@ class Spiral {
   // can pick up another level's machine code (cmake/CodeLevels.cmake).
   template <class Unit>
   [[gnu::always_inline]] inline void FrameBody();
+  template <class Unit>
+  [[gnu::always_inline]] inline unsigned FrameSines();
   template <class Unit>
   [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a);
   template <class Unit>
@@ -203,10 +209,26 @@ class Spiral {
     bool once = true;
     int lowest = 1, highest = 0;
   } plan_;
-  // A frame's angles, and their sines and cosines: by slot when each slot
-  // is visited once, else by visit (see FrameBody).
+  // A frame's angles, and their sines and cosines, by visit, where a slot
+  // is visited twice (see FrameBody).
   float frame_angle_[kMaxPoints + 1] = {};
   double frame_sin_[kMaxPoints + 1] = {}, frame_cos_[kMaxPoints + 1] = {};
+  // Where each slot is visited once: the angles of the last eight such
+  // frames by slot, with their sines and cosines, a row a frame, the frame
+  // memo_frames_ counts in row memo_frames_ % 8 (see FrameSines). Every
+  // entry holds an angle's bits and that angle's SinCos, from the start:
+  // those of +0. Index kMaxPoints + 1 is the slot above the highest, never
+  // written. And the angles a frame finds in no row.
+  static constexpr unsigned kMemoFrames = 8;
+  struct SineMemo {
+    uint32_t bits[kMemoFrames][kMaxPoints + 2];
+    double sin[kMemoFrames][kMaxPoints + 2], cos[kMemoFrames][kMaxPoints + 2];
+    int16_t miss_slot[kMaxPoints];
+    float miss_angle[kMaxPoints];
+    double miss_sin[kMaxPoints], miss_cos[kMaxPoints];
+  } memo_;
+  unsigned memo_frames_ = 0;
+  int64_t sines_taken_ = 0, sines_reused_ = 0;
   int64_t frames_begun_ = 0;
   // options_.frame_limit as a plain number, and whether options_.frame_done
   // is set: the hot path reads them without the library's optional and

@@ -49,13 +49,13 @@ inline void Spiral::FrameBody() {
   // else visit by visit, a slot visited again in the same frame (as with a
   // fractional count) reading what its earlier visit left.
   if (plan_.once) {
-    const int lowest = plan_.lowest;
-    SinCosBatch<Unit>(Angle + lowest, frame_sin_ + lowest, frame_cos_ + lowest,
-                      plan_.highest - lowest + 1);
+    const unsigned row = FrameSines<Unit>();
+    const double* sin_a = memo_.sin[row];
+    const double* cos_a = memo_.cos[row];
     for (int n = 0; n < visits; ++n) {
       I = plan_.i[n];
       const int s = plan_.slot[n];
-      StepBody<Unit>(ev, s, frame_cos_[s], frame_sin_[s]);
+      StepBody<Unit>(ev, s, cos_a[s], sin_a[s]);
     }
   } else {
     for (int n = 0; n < visits; ++n) {
@@ -73,6 +73,60 @@ inline void Spiral::FrameBody() {
   }
   I = plan_.i_after;
   if (calls_frame_done_) FrameDone();
+}
+
+// The cosines and sines of the angles of slots plan_.lowest to
+// plan_.highest, each visited once in the frame, into a row of memo_;
+// returns the row.
+//
+// A slot's angle starts seven angle steps (14 degrees) beyond the one below
+// it and grows by the same single, PiValue / 90, at every step, whatever
+// else happens. The two sums round differently at first, but once the
+// angles have crossed into coarser binades the roundings pull the
+// trajectories together, and from then on slot s's angle is, bit for bit,
+// the one slot s + 1 had seven frames before (for about a third of the
+// steps at 40,000 frames of 400 points, two thirds at 100,000 and more than
+// nine tenths at 1,000,000). So memo_ keeps the last eight frames' angles,
+// with their cosines and sines, and an angle whose bits are those of the
+// slot above seven frames earlier takes that slot's cosine and sine: the
+// same argument to the same function, the same result. Comparing bits
+// keeps -0 and +0 apart. The rest are taken all at once.
+template <class Unit>
+inline unsigned Spiral::FrameSines() {
+  const unsigned row = memo_frames_ & (kMemoFrames - 1);
+  const unsigned lagged = (memo_frames_ + 1) & (kMemoFrames - 1);  // seven frames ago
+  ++memo_frames_;
+  const int lowest = plan_.lowest, highest = plan_.highest;
+  uint32_t* bits = memo_.bits[row];
+  double* sin_out = memo_.sin[row];
+  double* cos_out = memo_.cos[row];
+  // The slot above's, seven frames ago: index s + 1 of the lagged row.
+  const uint32_t* bits_above = memo_.bits[lagged] + 1;
+  const double* sin_above = memo_.sin[lagged] + 1;
+  const double* cos_above = memo_.cos[lagged] + 1;
+  // Every slot takes the slot above's pair, and the angle is listed as
+  // well; the list moves on only where the bits differ, and those slots'
+  // pairs are then written over.
+  int misses = 0;
+  for (int s = lowest; s <= highest; ++s) {
+    const float angle = Angle[s];
+    const uint32_t b = __builtin_bit_cast(uint32_t, angle);
+    bits[s] = b;
+    sin_out[s] = sin_above[s];
+    cos_out[s] = cos_above[s];
+    memo_.miss_slot[misses] = static_cast<int16_t>(s);
+    memo_.miss_angle[misses] = angle;
+    misses += b != bits_above[s] ? 1 : 0;
+  }
+  SinCosBatch<Unit>(memo_.miss_angle, memo_.miss_sin, memo_.miss_cos, misses);
+  for (int m = 0; m < misses; ++m) {
+    const int s = memo_.miss_slot[m];
+    sin_out[s] = memo_.miss_sin[m];
+    cos_out[s] = memo_.miss_cos[m];
+  }
+  sines_taken_ += misses;
+  sines_reused_ += highest - lowest + 1 - misses;
+  return row;
 }
 
 // PlotPoint in full. It makes no event check of its own: it runs only

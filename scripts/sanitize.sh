@@ -47,9 +47,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=86:report_thread_leaks=0
 # Every test runs but NoWindowBuild and WebPage, which build the project
 # again without the sanitizers (without SDL, and with emscripten) and so
-# check nothing here. Under ThreadSanitizer the ones that matter are those
+# check nothing here, and the million frames of LongRun, whose code the
+# shorter whole-frame tests run as well. Under ThreadSanitizer the ones that matter are those
 # that run the program (its clock, key script player and signal watcher are
 # threads of their own, and so is the window's), and the rest cost little.
 # One test at a time: the window test's waits are timed, and a program
 # slowed by a sanitizer must not compete with a build for the cores.
-ctest --test-dir "$build" --output-on-failure -E '^(NoWindowBuild|WebPage)$'
+ctest --test-dir "$build" --output-on-failure -E '^(NoWindowBuild|WebPage|LongRun\..*)$'
