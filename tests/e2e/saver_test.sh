@@ -184,14 +184,18 @@ EOF
   local env=(env HOME="$home" DISPLAY="$DISPLAY" PATH="$home/bin:/usr/bin:/bin")
   "${as[@]}" "${env[@]}" xscreensaver --no-splash --verbose >"$WORK/daemon.log" 2>&1 &
   DAEMON_PID=$!
+  # The daemon answers once it has made its windows and started its
+  # helper, which on a loaded machine (a CI run's tests side by side on
+  # two cores) has taken more than ten seconds.
   local ok=0
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     "${as[@]}" "${env[@]}" xscreensaver-command -activate >/dev/null 2>&1 && { ok=1; break; }
+    kill -0 "$DAEMON_PID" 2>/dev/null || break
     sleep 0.2
   done
   [ "$ok" = 1 ] || { echo "the screensaver did not answer"; cat "$WORK/daemon.log"; return 1; }
   local pid=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     pid=$(pgrep -f "^spiral --root" | head -n 1)
     [ -n "$pid" ] && break
     sleep 0.1
