@@ -10,7 +10,7 @@
 # (default 12-13) and the server to its own processor (default 14). It
 # prints the median and the quartiles of the wall time and of the CPU
 # time (user and system, the program's and its children's) of each, and
-# the window's part: the medians' differences.
+# what the window adds: the medians' differences.
 # The server is started with -noreset, as on a desktop, where other
 # programs stay connected: a server whose last client leaves resets
 # itself, which takes it tens of milliseconds, and the next window would
