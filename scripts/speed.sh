@@ -8,10 +8,11 @@
 # --out writes somewhere else than docs/SPEED.md. Each benchmark runs five
 # times, the runs of all of them shuffled together, so that a machine whose
 # speed drifts from one minute to the next shifts them all alike; the table
-# gives the medians. Further options go to the benchmark program and win
-# over those, for example --benchmark_repetitions=1 or
-# --benchmark_filter=Frame. The benchmarks are those of build/ (built first
-# if out of date), or of SPIRAL_BENCH.
+# gives the medians. What the file has under headings of its own ("## ",
+# after the figures) is written by hand, and kept. Further options go to
+# the benchmark program and win over those, for example
+# --benchmark_repetitions=1 or --benchmark_filter=Frame. The benchmarks
+# are those of build/ (built first if out of date), or of SPIRAL_BENCH.
 set -euo pipefail
 
 usage() {
@@ -188,7 +189,19 @@ if ratios:
     for r in ratios:
         lines.append("    " + r)
     lines.append("")
+# What follows the figures under headings of its own (the start time's,
+# measured by scripts/start_time.sh) is written by hand, and kept.
+kept = ""
+try:
+    old = open(out_path, encoding="utf-8").read()
+    at = old.find("\n## ")
+    if at >= 0:
+        kept = old[at + 1:]
+except OSError:
+    pass
 with open(out_path, "w", encoding="utf-8") as f:
     f.write("\n".join(lines))
+    if kept:
+        f.write("\n" + kept)
 print(f"speed.sh: wrote {out_path}", file=sys.stderr)
 EOF

@@ -22,6 +22,7 @@
 #include "platform/native/process.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_library.h"
+#include "platform/sdl/session_bus.h"
 #include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_presenter.h"
@@ -487,7 +488,13 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   // error too, and one line of our own says it better; what they wrote is
   // passed on only when the start fails otherwise.
   capture.Begin();
-  const int init = SDL_Init(SDL_INIT_VIDEO);
+  int init;
+  {
+    // No fork to look for a session bus that cannot be had
+    // (session_bus.h); the environment is as it was once SDL is up.
+    const NoSessionBusAutolaunch no_autolaunch;
+    init = SDL_Init(SDL_INIT_VIDEO);
+  }
   const std::string said = capture.End();
   if (init != 0) {
     // No display to be found is said in our own words; what the drivers

@@ -1,9 +1,12 @@
 #include "platform/sdl/window_presenter.h"
 
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "platform/frame/colours.h"
@@ -64,6 +67,7 @@ bool WindowPresenter::Start(SDL_Window* window, int scale, std::string* why) {
     use_surface_ = got != nullptr && got->format->BytesPerPixel == 4 &&
                    got->format->Rmask == 0x00ff0000u && got->format->Gmask == 0x0000ff00u &&
                    got->format->Bmask == 0x000000ffu;
+    if (use_surface_) StartPrefault(got);
   }
   if (use_surface_ || MakeRenderer(scale)) return true;
   *why = SDL_GetError();
@@ -79,7 +83,41 @@ bool WindowPresenter::MakeRenderer(int scale) {
   return renderer_ != nullptr && FitTexture(scale);
 }
 
+void WindowPresenter::StartPrefault(const SDL_Surface* surface) {
+  JoinPrefault();
+#ifdef MADV_POPULATE_WRITE
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (page_size <= 0) return;
+  const auto page = static_cast<uintptr_t>(page_size);
+  const auto begin = reinterpret_cast<uintptr_t>(surface->pixels);
+  const uintptr_t end = begin + static_cast<uintptr_t>(surface->pitch) * surface->h;
+  // Whole pages only, from the first that starts in the lower half to the
+  // last that ends in the surface.
+  const uintptr_t from = (begin + (end - begin) / 2 + page - 1) & ~(page - 1);
+  const uintptr_t to = end & ~(page - 1);
+  if (to <= from) return;
+  try {
+    prefault_ = std::thread([from, to] {
+      // The pages are only had, never written: what the surface holds is
+      // the present's alone. A kernel without this advice refuses it, and
+      // the present has the pages itself, as it would anyway.
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the surface's own addresses
+      static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+    });
+  } catch (const std::system_error&) {
+    // No thread: the same.
+  }
+#else
+  static_cast<void>(surface);
+#endif
+}
+
+void WindowPresenter::JoinPrefault() {
+  if (prefault_.joinable()) prefault_.join();
+}
+
 void WindowPresenter::Stop() {
+  JoinPrefault();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
@@ -110,6 +148,7 @@ void WindowPresenter::Present() {
   // present to the next one, which draws the whole surface again.
   if (use_surface_) {
     if (!PresentToSurface()) ForgetSurface();
+    JoinPrefault();
     return;
   }
   PresentWithRenderer();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/frame/frame.h"
@@ -63,6 +64,14 @@ class WindowPresenter {
   bool MakeRenderer(int scale);
   // Nothing in the surface can be kept: the next present draws it whole.
   void ForgetSurface() { surface_fresh_ = drawn_valid_ = surface_holds_shown_ = false; }
+  // The memory of a new window surface is had page by page as the first
+  // present writes it, which takes longer than writing the picture: a
+  // thread of its own has the lower half's pages meanwhile, from the
+  // surface's start until the first present is done, while the present
+  // writes from the top. The window thread waits for it at the end of the
+  // first present (or at Stop).
+  void StartPrefault(const SDL_Surface* surface);
+  void JoinPrefault();
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Snapshot> shown_ = std::make_unique<Snapshot>();
@@ -80,6 +89,7 @@ class WindowPresenter {
   int drawn_w_ = 0, drawn_h_ = 0, drawn_pitch_ = 0;
   FrameChanges changes_;
   std::vector<uint32_t> small_;  // the picture at scale 1, for a window smaller than it
+  std::thread prefault_;         // the thread of StartPrefault, until the first present is done
 
   // The renderer path: the texture holds the picture at the window's whole
   // scale, filled again only when the frame or its scale changes.
