@@ -8,6 +8,10 @@
 # exception support.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Wasm's 128-bit vectors, which the vectorised loops of the frame (the sines
+# and cosines of a frame, the colours of a present) use two doubles or four
+# pixels at a time: a few per cent more frames a second.
+add_compile_options(-msimd128)
 set(SPIRAL_WITH_SDL OFF CACHE BOOL "" FORCE)
 set(SPIRAL_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SPIRAL_BUILD_BENCH OFF CACHE BOOL "" FORCE)
@@ -37,5 +41,6 @@ function(spiral_web_page target)
                         LINK_DEPENDS "${SPIRAL_WEB_ASYNC_LIBRARY}")
   target_link_options(${target}_async PRIVATE ${common} -sENVIRONMENT=web
                       -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+                      -sASYNCIFY_IMPORTS=spiral_page_sleep,spiral_page_yield
                       "SHELL:--js-library ${SPIRAL_WEB_ASYNC_LIBRARY}")
 endfunction()

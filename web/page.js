@@ -413,6 +413,7 @@
   let compiled = null;
 
   function start() {
+    if (runner === null) return;  // boot starts the first run
     if (run && !run.ended) run.stop();
     overlay.hidden = true;
     delete body.dataset.status;
@@ -652,15 +653,19 @@
   // network (sw.js), which also makes the page cross-origin isolated where
   // its server does not; a page opened from a file has no service worker.
   const serviceWorkers = 'serviceWorker' in navigator && window.isSecureContext;
-  if (serviceWorkers) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('spiral: ' + e));
-  }
+  const registration = serviceWorkers
+    ? navigator.serviceWorker.register('sw.js').catch((e) => {
+      console.warn('spiral: ' + e);
+      return null;
+    })
+    : Promise.resolve(null);
 
   // Once the service worker controls the page, a reload comes back
   // isolated; true if one is under way.
   async function reloadIsolated() {
     try {
       if (sessionStorage.getItem(RELOAD_MARK)) return false;  // tried already
+      if (!(await registration)) return false;
       const timeout = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
       await Promise.race([navigator.serviceWorker.ready, timeout(10000)]);
       if (!navigator.serviceWorker.controller) {
@@ -688,7 +693,7 @@
         ? WebAssembly.compileStreaming(fetch('spiral.wasm'))
         : fetch('spiral.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
     } else {
-      if (serviceWorkers && await reloadIsolated()) return;
+      if (await reloadIsolated()) return;
       try {
         sessionStorage.removeItem(RELOAD_MARK);
       } catch (e) {
