@@ -665,14 +665,17 @@
   async function reloadIsolated() {
     try {
       if (sessionStorage.getItem(RELOAD_MARK)) return false;  // tried already
-      if (!(await registration)) return false;
+      const worker = await registration;
+      if (!worker) return false;
       const timeout = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-      await Promise.race([navigator.serviceWorker.ready, timeout(10000)]);
-      if (!navigator.serviceWorker.controller) {
-        await Promise.race([timeout(3000), new Promise((resolve) =>
-          navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }))]);
-      }
-      if (!navigator.serviceWorker.controller) return false;
+      const takeover = (ms) => Promise.race([timeout(ms), new Promise((resolve) =>
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }))]);
+      if (!(await Promise.race([navigator.serviceWorker.ready, timeout(10000)]))) return false;
+      // A new build's service worker takes the page over from an older one
+      // once it has kept the new build's files; an active one serves the
+      // reload, whether or not it controls this load (a reload that passed
+      // it by).
+      if (worker.installing || worker.waiting) await takeover(10000);
       sessionStorage.setItem(RELOAD_MARK, '1');
       location.reload();
       return true;
