@@ -11,6 +11,7 @@
 // - "abc" and Enter typed on the page's keyboard give the native "Redo from
 //   start" screen, with the line editor's cursor shown on the new prompt;
 // - F10 while the animation runs ends the program at once, with status 0;
+//   the frame cap control caps it and lets it go while it runs;
 // - on a phone, a count typed in the page's number field reaches the
 //   program's line editor as it would from a keyboard, a tap on the picture
 //   types nothing, and the Pause and End buttons do what the keys do;
@@ -254,6 +255,26 @@ await check('Pause holds the animation until another key', async (page) => {
   if ((await state(page)).frames !== held) throw new Error('Shift ended the pause');
   await page.keyboard.press('a');
   await page.waitForFunction((n) => window.spiral.frames > n + 100, held, { timeout: 5000 });
+});
+
+// The frame cap control, changed while the animation runs: 15 frames a
+// second hold it to about that many, and no cap lets it go at once.
+async function expectFrameCapControl(page) {
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 10000 });
+  await page.selectOption('#fps', '15');
+  await page.waitForTimeout(300);
+  const capped = (await state(page)).frames;
+  await page.waitForTimeout(1000);
+  const second = (await state(page)).frames - capped;
+  if (second > 20) throw new Error(`${second} frames in a second at a cap of 15`);
+  await page.selectOption('#fps', '0');
+  await page.waitForFunction((n) => window.spiral.frames > n + 1000, capped + second,
+    { timeout: 2000 });
+}
+
+await check('the frame cap control caps the animation and lets it go', async (page) => {
+  await page.goto(`${base}?count=40&fps=0`);
+  await expectFrameCapControl(page);
 });
 
 // F10 in the animation: with many points, and with none, where frames are
@@ -565,7 +586,7 @@ async function whereItRuns(page) {
     if (where.isolated || where.runner !== 'page') throw new Error(JSON.stringify(where));
     await expectNativeEnd(page, '7{Enter}', 500);
     await page.goto(`${plain}?count=400&fps=0`);
-    await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 10000 });
+    await expectFrameCapControl(page);
     await page.keyboard.press('Pause');
     await page.waitForFunction(() => document.body.dataset.paused === 'yes', null, { timeout: 1000 });
     const held = (await state(page)).frames;
