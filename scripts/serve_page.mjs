@@ -1,5 +1,8 @@
 // Serves a folder on 127.0.0.1 for the web page: node serve_page.mjs DIR [PORT]
 // Port 0 picks a free one. Prints the address once it listens.
+// Everything is served with the headers that make the page cross-origin
+// isolated, which its program's worker needs; servePage(dir, port,
+// { isolate: false }) serves as a plain static host does, without them.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -15,7 +18,7 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-export function servePage(dir, port = 0) {
+export function servePage(dir, port = 0, { isolate = true } = {}) {
   const root = resolve(dir);
   const server = createServer(async (request, response) => {
     try {
@@ -23,10 +26,15 @@ export function servePage(dir, port = 0) {
       const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
       if (!file.startsWith(root)) throw new Error('outside');
       const data = await readFile(file);
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
-      });
+      };
+      if (isolate) {
+        headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+        headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+      }
+      response.writeHead(200, headers);
       response.end(data);
     } catch (e) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The spiral in a web page.
 #   scripts/web.sh build          builds the page into build-web/page/
-#   scripts/web.sh serve [PORT]   serves it on 127.0.0.1 and prints the address
+#   scripts/web.sh serve [PORT]   serves it on 127.0.0.1, cross-origin isolated,
+#                                 and prints the address
 # SPIRAL_WEB_DIR puts the build somewhere else than build-web/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,8 +1,15 @@
 // The page around the spiral: starts the program (spiral.js, built with
-// emscripten) with the options of the page's address, gives it the canvas,
-// the keys and the sound, lets the page run between its steps, and shows
-// its state. On a touch screen a count field and buttons stand in for the
+// emscripten) with the options of the page's address in a worker of its own
+// (worker.js), gives it the canvas, the keys and the sound, and shows its
+// state. On a touch screen a count field and buttons stand in for the
 // keyboard; the page keeps itself for offline visits (sw.js).
+//
+// The worker shares memory with the page, which browsers allow only to a
+// cross-origin isolated page: the server's headers make it so, or else the
+// service worker's, which take effect after one reload. Where the page
+// cannot be isolated (no service worker: a file, or plain http from
+// another machine), it runs the program itself, built to yield to the page
+// between its steps (spiral-async.js), which takes longer over each frame.
 //
 // Address options, with the command line's grammar:
 //   count=N      types N and Enter at the prompt, before any keys; N is
@@ -16,7 +23,8 @@
 // the exit status once ended, document.body.dataset.paused "yes" while
 // Pause holds the program; window.spiral.frames is the frames done,
 // window.spiral.count the count the animation runs with as a link writes
-// it, null until the prompt is answered.
+// it, null until the prompt is answered; window.spiral.runner is "worker"
+// or "page", where the program runs.
 'use strict';
 
 (function () {
@@ -35,6 +43,26 @@
   // A whole number of device pixels per screen pixel, if that fills at
   // least this much of what the fit to the stage would.
   const WHOLE_SCALE_FILL = 0.85;
+  // The memory the page shares with the worker (worker.js reads it so):
+  // 32-bit words at the start, the frame cap the control asks for at byte
+  // fpsValue, and from byte keys a ring of keySlots key presses, each
+  // keyWords words: its Shift, Ctrl, Alt and auto-repeat bits, then code
+  // and key, each a length and up to keyText UTF-16 units.
+  const SHARED = {
+    wakes: 0,        // counts the page's wake-ups of the program's sleep
+    keysWritten: 1,  // key presses the page has put in the ring
+    keysRead: 2,     // key presses the program has taken from it
+    fpsChanges: 3,   // counts changes of the frame cap control
+    frameFull: 4,    // 1 while the frame slot holds a frame the page has not shown
+    fpsValue: 24,
+    keys: 64,
+    keySlots: 1024,
+    keyText: 31,
+    keyWords: 2 * 32 + 1,
+  };
+  const SHARED_BYTES = SHARED.keys + SHARED.keySlots * SHARED.keyWords * 4;
+  // One reload at most to come back isolated by the service worker.
+  const RELOAD_MARK = 'spiral-isolating-reload';
 
   const body = document.body;
   const canvas = document.getElementById('screen');
@@ -80,6 +108,7 @@
   const spiral = {
     frames: 0,
     count: null,
+    runner: null,
     get state() { return body.dataset.state; },
     get status() { return body.dataset.status; },
     start: start,
@@ -126,10 +155,9 @@
     body.dataset.capped = fps > 0 ? 'yes' : 'no';
   }
   fillFpsChoices();
-  let pendingFps = -1;
   fpsSelect.addEventListener('change', () => {
     fps = Number(fpsSelect.value);
-    pendingFps = fps;
+    if (run && !run.ended) run.setFps(fps);
     body.dataset.capped = fps > 0 ? 'yes' : 'no';
     updateLink();
     canvas.focus();
@@ -259,8 +287,9 @@
     oscillator.stop(now + ms / 1000);
   }
 
-  // The program in the page: one run of spiral.js. Keys wait in a queue
-  // until the program takes them; its sleeps end early when one comes.
+  // The program: one run of spiral.js in its worker, or of spiral-async.js
+  // in the page (startWorker, startInPage). Keys wait until the program
+  // takes them; its sleeps end early when one comes.
   let run = null;
 
   // A key press for the program, as the keyboard's are: code and key as
@@ -268,8 +297,7 @@
   // and 8.
   function press(code, key, mods = 0) {
     if (!run || run.ended) return;
-    run.keys.push({ code: code, key: key, mods: mods });
-    run.wake();
+    run.press(code, key, mods);
   }
 
   // Keys that the line editor acts on with Ctrl held; the browser's own
@@ -342,21 +370,6 @@
     if (touch && body.dataset.state === 'prompt') countInput.focus();
   });
 
-  // A turn for the page: a message to ourselves comes back once the page
-  // has handled what was waiting, without the clamping timers have.
-  const channel = new MessageChannel();
-  const yields = [];
-  channel.port1.onmessage = () => {
-    const resolve = yields.shift();
-    if (resolve) resolve();
-  };
-  function yieldToPage() {
-    return new Promise((resolve) => {
-      yields.push(resolve);
-      channel.port2.postMessage(0);
-    });
-  }
-
   // The command line of a run, or a string saying what is wrong with the
   // address.
   function programArguments() {
@@ -392,7 +405,16 @@
     overlay.hidden = false;
   }
 
+  // Where the program runs: "worker" where the page is cross-origin
+  // isolated, "page" otherwise (boot decides).
+  let runner = null;
+  // The worker's program, compiled once for all runs while the page and the
+  // worker start.
+  let compiled = null;
+
   function start() {
+    if (runner === null) return;  // boot starts the first run
+    if (run && !run.ended) run.stop();
     overlay.hidden = true;
     delete body.dataset.status;
     spiral.frames = 0;
@@ -401,38 +423,20 @@
     setPaused(false);
     setState('loading');
     const messages = [];
-    const thisRun = {
-      keys: [],
-      ended: false,
-      wakeSleep: null,
-      wake() {
-        if (this.wakeSleep) this.wakeSleep();
-      },
-    };
-    run = thisRun;
     const args = programArguments();
     if (typeof args === 'string') {
       // As a bad command line ends: status 2, before anything runs.
-      thisRun.ended = true;
+      run = { ended: true };
       body.dataset.status = '2';
       setState('ended');
       showEnd(2, ['spiral: ' + args]);
       return;
     }
-    const page = {
-      open() {
-        return canvas.width === WIDTH && canvas.height === HEIGHT;
-      },
-      present(pixels) {
-        image.data.set(pixels);
-        context.putImageData(image, 0, 0);
-      },
-      close() {},
+    // What the program tells the page, wherever it runs.
+    const events = {
       beep: beep,
-      nextKey() {
-        return thisRun.keys.shift() || null;
-      },
       status(framesBegun, waited, paused) {
+        if (thisRun.ended) return;
         spiral.frames = Math.max(0, framesBegun - 1);
         setState(framesBegun > 0 ? 'running' : (waited ? 'prompt' : 'starting'));
         setPaused(paused);
@@ -442,13 +446,142 @@
         updateLink();
       },
       ended(status, framesDone) {
+        if (thisRun.ended) return;
         thisRun.ended = true;
         spiral.frames = framesDone;
         body.dataset.status = String(status);
         setPaused(false);
         setState('ended');
         showEnd(status, messages);
+        thisRun.stop();
       },
+      print: (text) => console.log(text),
+      printErr(text) {
+        messages.push(text);
+        console.warn(text);
+      },
+      abort(what) {
+        if (thisRun.ended) return;
+        thisRun.ended = true;
+        body.dataset.status = 'abort';
+        setState('ended');
+        showEnd('abort', messages.concat([String(what)]));
+        thisRun.stop();
+      },
+    };
+    setState('starting');
+    spiral.runner = runner;
+    const thisRun = runner === 'worker' ? startWorker(args, events) : startInPage(args, events);
+    run = thisRun;
+    if (!touch) canvas.focus();
+  }
+
+  // The program in its worker, which shares with the page the SHARED
+  // memory and the frame slot.
+  function startWorker(args, events) {
+    const shared = new SharedArrayBuffer(SHARED_BYTES);
+    const frame = new SharedArrayBuffer(WIDTH * HEIGHT * 4);
+    const control = new Int32Array(shared);
+    const keyWords = new Int32Array(shared, SHARED.keys, SHARED.keySlots * SHARED.keyWords);
+    const fpsValue = new Float64Array(shared, SHARED.fpsValue, 1);
+    const pixels = new Uint8Array(frame);
+    const worker = new Worker('worker.js');
+    const wake = () => {
+      Atomics.add(control, SHARED.wakes, 1);
+      Atomics.notify(control, SHARED.wakes);
+    };
+    const thisRun = {
+      ended: false,
+      press(code, key, mods) {
+        const written = Atomics.load(control, SHARED.keysWritten);
+        // A full ring drops the key, as a full keyboard buffer does.
+        if (written - Atomics.load(control, SHARED.keysRead) >= SHARED.keySlots) return;
+        const at = (written % SHARED.keySlots) * SHARED.keyWords;
+        const put = (offset, text) => {
+          const length = Math.min(text.length, SHARED.keyText);
+          keyWords[at + offset] = length;
+          for (let i = 0; i < length; ++i) keyWords[at + offset + 1 + i] = text.charCodeAt(i);
+        };
+        keyWords[at] = mods;
+        put(1, code);
+        put(2 + SHARED.keyText, key);
+        Atomics.store(control, SHARED.keysWritten, written + 1);
+        wake();
+      },
+      setFps(value) {
+        fpsValue[0] = value;
+        Atomics.add(control, SHARED.fpsChanges, 1);
+        wake();
+      },
+      stop() {
+        thisRun.ended = true;
+        worker.terminate();
+      },
+    };
+    worker.onmessage = (e) => {
+      const m = e.data;
+      switch (m.type) {
+        case 'frame':
+          image.data.set(pixels);
+          Atomics.store(control, SHARED.frameFull, 0);
+          Atomics.notify(control, SHARED.frameFull);
+          context.putImageData(image, 0, 0);
+          break;
+        case 'status': events.status(m.framesBegun, m.waited, m.paused); break;
+        case 'count': events.count(m.text); break;
+        case 'beep': events.beep(m.hz, m.ms); break;
+        case 'print': events.print(m.text); break;
+        case 'printErr': events.printErr(m.text); break;
+        case 'ended': events.ended(m.status, m.framesDone); break;
+        case 'abort': events.abort(m.what); break;
+      }
+    };
+    worker.onerror = (e) => {
+      e.preventDefault();
+      events.abort(e.message || 'the program\'s worker failed');
+    };
+    const begin = (module) => worker.postMessage({
+      type: 'start', args: args, canvas: canvasReady(), layout: SHARED, control: shared,
+      frame: frame, module: module,
+    });
+    compiled.then(begin, () => begin(null));
+    return thisRun;
+  }
+
+  // The program in the page itself: spiral-async.js, loaded at its first
+  // run, which yields to the page between its steps.
+  function startInPage(args, events) {
+    const keys = [];
+    let wakeSleep = null;
+    let pendingFps = -1;
+    const thisRun = {
+      ended: false,
+      press(code, key, mods) {
+        keys.push({ code: code, key: key, mods: mods });
+        if (wakeSleep) wakeSleep();
+      },
+      setFps(value) {
+        pendingFps = value;
+      },
+      stop() {
+        thisRun.ended = true;
+      },
+    };
+    const page = {
+      open: canvasReady,
+      present(pixels) {
+        image.data.set(pixels);
+        context.putImageData(image, 0, 0);
+        return true;
+      },
+      close() {},
+      beep: events.beep,
+      nextKey() {
+        return keys.shift() || null;
+      },
+      status: events.status,
+      count: events.count,
+      ended: events.ended,
       takeFps() {
         const value = pendingFps;
         pendingFps = -1;
@@ -459,41 +592,120 @@
         return new Promise((resolve) => {
           const done = () => {
             clearTimeout(timer);
-            thisRun.wakeSleep = null;
+            wakeSleep = null;
             resolve();
           };
           const timer = setTimeout(done, ms);
-          thisRun.wakeSleep = done;
+          wakeSleep = done;
         });
       },
     };
-    setState('starting');
-    createSpiral({
-      arguments: args,
-      page: page,
-      print: (text) => console.log(text),
-      printErr: (text) => {
-        messages.push(text);
-        console.warn(text);
-      },
-      onAbort: (what) => {
-        if (thisRun.ended) return;
-        thisRun.ended = true;
-        body.dataset.status = 'abort';
-        setState('ended');
-        showEnd('abort', messages.concat([String(what)]));
-      },
+    inPageProgram().then(() => {
+      if (thisRun.ended) return;
+      createSpiral({
+        arguments: args,
+        page: page,
+        print: events.print,
+        printErr: events.printErr,
+        onAbort: events.abort,
+      });
+    }, () => events.abort('spiral-async.js did not load'));
+    return thisRun;
+  }
+
+  function canvasReady() {
+    return canvas.width === WIDTH && canvas.height === HEIGHT;
+  }
+
+  // The in-page program's script, loaded once.
+  let inPageScript = null;
+  function inPageProgram() {
+    if (!inPageScript) {
+      inPageScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'spiral-async.js';
+        script.onload = resolve;
+        script.onerror = reject;
+        document.head.appendChild(script);
+      });
+    }
+    return inPageScript;
+  }
+
+  // A turn for the page: a message to ourselves comes back once the page
+  // has handled what was waiting, without the clamping timers have.
+  const channel = new MessageChannel();
+  const yields = [];
+  channel.port1.onmessage = () => {
+    const resolve = yields.shift();
+    if (resolve) resolve();
+  };
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      yields.push(resolve);
+      channel.port2.postMessage(0);
     });
-    if (!touch) canvas.focus();
   }
 
   document.getElementById('restart').addEventListener('click', start);
 
   // The page, its script and the program are kept for visits without the
-  // network (sw.js); a page opened from a file has no service worker.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('spiral: ' + e));
+  // network (sw.js), which also makes the page cross-origin isolated where
+  // its server does not; a page opened from a file has no service worker.
+  const serviceWorkers = 'serviceWorker' in navigator && window.isSecureContext;
+  const registration = serviceWorkers
+    ? navigator.serviceWorker.register('sw.js').catch((e) => {
+      console.warn('spiral: ' + e);
+      return null;
+    })
+    : Promise.resolve(null);
+
+  // Once the service worker controls the page, a reload comes back
+  // isolated; true if one is under way.
+  async function reloadIsolated() {
+    try {
+      if (sessionStorage.getItem(RELOAD_MARK)) return false;  // tried already
+      const worker = await registration;
+      if (!worker) return false;
+      const timeout = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+      const takeover = (ms) => Promise.race([timeout(ms), new Promise((resolve) =>
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }))]);
+      if (!(await Promise.race([navigator.serviceWorker.ready, timeout(10000)]))) return false;
+      // A new build's service worker takes the page over from an older one
+      // once it has kept the new build's files; an active one serves the
+      // reload, whether or not it controls this load (a reload that passed
+      // it by).
+      if (worker.installing || worker.waiting) await takeover(10000);
+      sessionStorage.setItem(RELOAD_MARK, '1');
+      location.reload();
+      return true;
+    } catch (e) {
+      return false;
+    }
   }
 
-  start();
+  async function boot() {
+    if (window.crossOriginIsolated && typeof SharedArrayBuffer === 'function') {
+      try {
+        sessionStorage.removeItem(RELOAD_MARK);
+      } catch (e) {
+        // Nothing kept.
+      }
+      runner = 'worker';
+      compiled = (WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(fetch('spiral.wasm'))
+        : fetch('spiral.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+    } else {
+      if (await reloadIsolated()) return;
+      try {
+        sessionStorage.removeItem(RELOAD_MARK);
+      } catch (e) {
+        // Nothing kept.
+      }
+      runner = 'page';
+    }
+    start();
+  }
+
+  boot();
 })();

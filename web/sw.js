@@ -1,5 +1,7 @@
 // The page's service worker: keeps the page, its script and the program
-// for visits without the network.
+// for visits without the network, and makes the page cross-origin isolated
+// where its server does not, which the program's worker needs (page.js):
+// everything it serves carries the two headers that isolate a page.
 //
 // Each build of the page names its own cache (web/service_worker.cmake
 // writes a digest of the page's files into BUILD), so a new build is a new
@@ -16,8 +18,11 @@ const FILES = [
   'index.html',
   'page.css',
   'page.js',
+  'worker.js',
   'spiral.js',
   'spiral.wasm',
+  'spiral-async.js',
+  'spiral-async.wasm',
   'spiral.webmanifest',
   'preview.png',
   'icons/48.png',
@@ -41,14 +46,24 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// The response with the headers that make a page cross-origin isolated.
+function isolated(response) {
+  if (response.type === 'opaque' || response.type === 'opaqueredirect') return response;
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  return new Response(response.body,
+    { status: response.status, statusText: response.statusText, headers: headers });
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(request).catch(async (failure) => {
+  event.respondWith(fetch(request).then(isolated, async (failure) => {
     // The page under any address options is the one page.
     const kept = await caches.match(request,
       { cacheName: CACHE, ignoreSearch: request.mode === 'navigate' });
-    if (kept) return kept;
+    if (kept) return isolated(kept);
     throw failure;
   }));
 });

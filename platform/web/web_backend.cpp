@@ -9,12 +9,17 @@
 #include "platform/web/page_address.h"
 #include "platform/web/web_keys.h"
 
-// The JavaScript end of each call is Module.page, set up by web/page.js.
+// The JavaScript end of each call is Module.page, set up by web/worker.js
+// where the program runs in a worker, by web/page.js where it runs in the
+// page.
 
 EM_JS(int, spiral_page_open, (), { return Module.page.open() ? 1 : 0; });
-// The frame as 640 x 480 pixels of red, green, blue and alpha bytes.
-EM_JS(void, spiral_page_present, (const void* rgba),
-      { Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4)); });
+// The frame as 640 x 480 pixels of red, green, blue and alpha bytes; 0 if
+// the page is not ready for it, which only a frame that is not forced may
+// find (the page is still showing the one before).
+EM_JS(int, spiral_page_present, (const void* rgba, int force), {
+  return Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), force != 0) ? 1 : 0;
+});
 EM_JS(void, spiral_page_close, (), { Module.page.close(); });
 EM_JS(void, spiral_page_beep, (int hz, int ms), { Module.page.beep(hz, ms); });
 // The next key press from the page: its code and key strings into the
@@ -34,12 +39,13 @@ EM_JS(void, spiral_page_ended, (int status, double frames_done),
       { Module.page.ended(status, frames_done); });
 // The frame cap the page's control asks for, or -1 if it has not changed.
 EM_JS(double, spiral_page_take_fps, (), { return Module.page.takeFps(); });
-// Lets the page run: a message to ourselves through a MessageChannel, which
-// comes back as soon as the page has handled what it has queued, without
-// the clamping of timers.
-EM_ASYNC_JS(void, spiral_page_yield, (), { await Module.page.yieldToPage(); });
-// Sleeps up to ms milliseconds, less if a key comes.
-EM_ASYNC_JS(void, spiral_page_sleep, (double ms), { await Module.page.sleep(ms); });
+// Lets the page run, and sleeps up to ms milliseconds, less if a key
+// comes. Where the program runs in a worker of its own (page_worker.js)
+// the page runs beside it: the sleep blocks the worker and there is
+// nothing to yield. Where it runs in the page itself (page_async.js, a
+// build with ASYNCIFY) both return to the page's event loop.
+extern "C" void spiral_page_yield();
+extern "C" void spiral_page_sleep(double ms);
 
 namespace spiral {
 namespace {
@@ -88,7 +94,7 @@ bool WebBackend::Present(int64_t now_ns, bool force) {
   if (!force && now_ns - last_present_ns_ < kPresentIntervalNs) return false;
   ExpandFrameScaled(links_.frame, RgbaColours(*links_.frame.palette), rgba_.data(),
                     kScreenWidth * 4, 1);
-  spiral_page_present(rgba_.data());
+  if (!spiral_page_present(rgba_.data(), force)) return false;
   last_present_ns_ = now_ns;
   return true;
 }
@@ -135,8 +141,10 @@ void WebBackend::Wait(int timeout_ms) {
   waited_ = true;
   int64_t now = MonotonicNowNs();
   int64_t until = now + std::max(timeout_ms, 0) * kMs;
-  // A frame held back by the present interval goes out at the next Wait.
-  if (!Present(now, false)) until = std::min(until, last_present_ns_ + kPresentIntervalNs);
+  // A frame held back by the present interval, or because the page still
+  // shows the one before, goes out at the next Wait.
+  if (!Present(now, false))
+    until = std::min(until, std::max(last_present_ns_ + kPresentIntervalNs, now + kMs));
   until = std::min(until, scheduler_.RunDue(now));
   TakeKeys();
   if (!woken_ && until > now) {

@@ -1,10 +1,14 @@
 // The web page backend: the program runs in a browser tab, draws into the
 // page's canvas, takes the page's keys and beeps through Web Audio. The
-// page's script (web/page.js) provides the JavaScript end of each call.
+// page's scripts provide the JavaScript end of each call: web/worker.js
+// where the program runs in a worker of its own, web/page.js where it runs
+// in the page itself.
 //
-// A page has no threads: the program yields to the page from the event
-// check's slow path about 60 times a second, and the schedule of timed
-// work (the clock, the key script) runs whenever the backend has control.
+// Either way the program has no threads: it shows its frame and takes the
+// page's settings from the event check's slow path about 60 times a second
+// (in the page itself it also yields to the page there), and the schedule
+// of timed work (the clock, the key script) runs whenever the backend has
+// control.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +54,8 @@ class WebBackend : public Backend {
 
  private:
   // Shows the frame unless one was shown less than the present interval
-  // ago (force: in any case), and the program's state; false if held back.
+  // ago and the page has shown the one before (force: in any case), and
+  // the program's state; false if held back.
   bool Present(int64_t now_ns, bool force);
   void TakeKeys();
   void TakePageSettings();

@@ -6,10 +6,12 @@
 // - a count typed by the address (its key script, or its count), run for a
 //   number of frames, leaves the canvas pixel for pixel as the native
 //   program leaves its screen (the corner of the rate lines aside: the timer
-//   runs on real time); a count outside its grammar runs nothing;
+//   runs on real time), with the program in its worker; a count outside its
+//   grammar runs nothing;
 // - "abc" and Enter typed on the page's keyboard give the native "Redo from
 //   start" screen, with the line editor's cursor shown on the new prompt;
 // - F10 while the animation runs ends the program at once, with status 0;
+//   the frame cap control caps it and lets it go while it runs;
 // - on a phone, a count typed in the page's number field reaches the
 //   program's line editor as it would from a keyboard, a tap on the picture
 //   types nothing, and the Pause and End buttons do what the keys do;
@@ -19,6 +21,9 @@
 //   the same picture;
 // - the page installs, and a second visit without the network still runs
 //   the program;
+// - from a server without the headers that isolate the page, the service
+//   worker's make it isolated after one reload, and where no service worker
+//   can run, the page runs the program itself, with the same screens;
 // - nothing on the page throws or logs an error.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -169,6 +174,8 @@ for (const { address, keys, frames } of RUNS) {
   await check(`?${address} matches the native screen of --keys '${keys}'`, async (page) => {
     await page.goto(`${base}?${address}&fps=0`);
     await expectNativeEnd(page, keys, frames);
+    const runner = await page.evaluate(() => window.spiral.runner);
+    if (runner !== 'worker') throw new Error(`the program ran in the ${runner}, not its worker`);
   });
 }
 
@@ -248,6 +255,26 @@ await check('Pause holds the animation until another key', async (page) => {
   if ((await state(page)).frames !== held) throw new Error('Shift ended the pause');
   await page.keyboard.press('a');
   await page.waitForFunction((n) => window.spiral.frames > n + 100, held, { timeout: 5000 });
+});
+
+// The frame cap control, changed while the animation runs: 15 frames a
+// second hold it to about that many, and no cap lets it go at once.
+async function expectFrameCapControl(page) {
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 10000 });
+  await page.selectOption('#fps', '15');
+  await page.waitForTimeout(300);
+  const capped = (await state(page)).frames;
+  await page.waitForTimeout(1000);
+  const second = (await state(page)).frames - capped;
+  if (second > 20) throw new Error(`${second} frames in a second at a cap of 15`);
+  await page.selectOption('#fps', '0');
+  await page.waitForFunction((n) => window.spiral.frames > n + 1000, capped + second,
+    { timeout: 2000 });
+}
+
+await check('the frame cap control caps the animation and lets it go', async (page) => {
+  await page.goto(`${base}?count=40&fps=0`);
+  await expectFrameCapControl(page);
 });
 
 // F10 in the animation: with many points, and with none, where frames are
@@ -516,6 +543,63 @@ await check('the link shows the same picture', async (page) => {
     await expectNativeEnd(page, '7{Enter}', 500);
   });
   await context.close();
+}
+
+// --- Without the isolating headers -------------------------------------------
+
+// Where the page is isolated and where the program runs, once the page has
+// settled on it (a reload may come first).
+async function whereItRuns(page) {
+  for (const until = Date.now() + 20000; ;) {
+    try {
+      const where = await page.evaluate(() =>
+        ({ isolated: window.crossOriginIsolated, runner: window.spiral && window.spiral.runner }));
+      if (where.runner) return where;
+    } catch (e) {
+      // The page was reloading.
+    }
+    if (Date.now() > until) throw new Error('the page never started the program');
+    await page.waitForTimeout(50);
+  }
+}
+
+{
+  const plainServer = await servePage(pageDir, 0, { isolate: false });
+  const plain = `http://127.0.0.1:${plainServer.address().port}/`;
+  await check('without the isolating headers the service worker\'s isolate the page after one reload',
+    async (page) => {
+      let loads = 0;
+      page.on('framenavigated', (frame) => {
+        if (frame === page.mainFrame()) ++loads;
+      });
+      await page.goto(`${plain}?count=7&frames=500&fps=0`);
+      const where = await whereItRuns(page);
+      if (!where.isolated || where.runner !== 'worker') throw new Error(JSON.stringify(where));
+      await expectNativeEnd(page, '7{Enter}', 500);
+      if (loads !== 2) throw new Error(`the page loaded ${loads} times, not twice`);
+    });
+  // No service worker: the program runs in the page, between the page's
+  // turns: the same screen, and F10 and Pause as quick.
+  await check('where nothing isolates the page, the page runs the program itself', async (page) => {
+    await page.goto(`${plain}?count=7&frames=500&fps=0`);
+    const where = await whereItRuns(page);
+    if (where.isolated || where.runner !== 'page') throw new Error(JSON.stringify(where));
+    await expectNativeEnd(page, '7{Enter}', 500);
+    await page.goto(`${plain}?count=400&fps=0`);
+    await expectFrameCapControl(page);
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => document.body.dataset.paused === 'yes', null, { timeout: 1000 });
+    const held = (await state(page)).frames;
+    await page.waitForTimeout(300);
+    if ((await state(page)).frames !== held) throw new Error('frames went on while paused');
+    await page.keyboard.press('a');
+    await page.waitForFunction((n) => window.spiral.frames > n + 100, held, { timeout: 5000 });
+    await page.keyboard.press('F10');
+    await waitForState(page, 'ended', 1000);
+    const s = await state(page);
+    if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
+  }, { ...DESKTOP, serviceWorkers: 'block' });
+  plainServer.close();
 }
 
 await browser.close();
