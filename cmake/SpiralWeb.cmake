@@ -12,6 +12,7 @@ add_link_options(-fexceptions)
 # and cosines of a frame, the colours of a present) use two doubles or four
 # pixels at a time: a few per cent more frames a second.
 add_compile_options(-msimd128)
+add_compile_options(-mnontrapping-fptoint -msign-ext)
 set(SPIRAL_WITH_SDL OFF CACHE BOOL "" FORCE)
 set(SPIRAL_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SPIRAL_BUILD_BENCH OFF CACHE BOOL "" FORCE)

@@ -70,18 +70,29 @@ inline constexpr CircleTable kCircles = MakeCircleTable();
 // The stores of one small circle wholly on the screen, unrolled with the
 // offsets as constants: template arguments, so that no build reads them
 // from the table at run time. `Unit` as in services/rounding.h.
+//
+// The stores go from the top left corner of the circle's square rather
+// than its centre, so that every offset is 0 or more: wasm's stores take a
+// constant offset of that kind in the instruction itself, where a negative
+// one costs an addition of its own for each pixel. The empty asm keeps the
+// compiler from folding the corner back into the centre.
 template <class Unit, int32_t... Offset>
-inline void StoreAt(uint8_t* centre, uint8_t a) {
-  ((centre[Offset] = a), ...);
+[[gnu::always_inline]] inline void StoreAt(uint8_t* corner, uint8_t a) {
+  ((corner[Offset] = a), ...);
 }
 
 template <class Unit, int R, size_t... I>
-inline void StoreCircle(uint8_t* centre, uint8_t a, std::index_sequence<I...>) {
-  StoreAt<Unit, kCircles.offset[R][I]...>(centre, a);
+[[gnu::always_inline]] inline void StoreCircle(uint8_t* centre, uint8_t a,
+                                               std::index_sequence<I...>) {
+  constexpr int32_t kCorner = R * kScreenWidth + R;  // no offset reaches further back
+  static_assert(((kCircles.offset[R][I] + kCorner >= 0) && ...));
+  uint8_t* corner = centre - kCorner;
+  asm("" : "+r"(corner));
+  StoreAt<Unit, (kCircles.offset[R][I] + kCorner)...>(corner, a);
 }
 
 template <class Unit, int R>
-inline void StoreCircle(uint8_t* centre, uint8_t a) {
+[[gnu::always_inline]] inline void StoreCircle(uint8_t* centre, uint8_t a) {
   StoreCircle<Unit, R>(centre, a, std::make_index_sequence<kCircles.count[R]>());
 }
 
@@ -92,7 +103,7 @@ inline constexpr int kStampedRadius = 4;
 // as good as random, and an indirect jump mispredicts more often and at a
 // higher price than these branches.
 template <class Unit = void>
-inline void Stamp(uint8_t* centre, int r, uint8_t a) {
+[[gnu::always_inline]] inline void Stamp(uint8_t* centre, int r, uint8_t a) {
   if (r <= 1) {
     if (r == 0) return StoreCircle<Unit, 0>(centre, a);
     if (r == 1) return StoreCircle<Unit, 1>(centre, a);

@@ -45,10 +45,11 @@ inline int32_t RoundToInt32OrMin(double v) {
 #if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));
 #else
+  // Elsewhere (wasm, ARM) nearbyint is one instruction, and the tests
+  // below compile to selects: no branch.
   constexpr int32_t kBeyond = std::numeric_limits<int32_t>::min();
-  if (!(__builtin_fabs(v) < 2251799813685248.0)) return kBeyond;  // |v| < 2^51, not a NaN
-  const double r = RoundHalfEvenSmall<Unit>(v);
-  if (r < -2147483648.0 || r > 2147483647.0) return kBeyond;
+  const double r = __builtin_nearbyint(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return kBeyond;  // also a NaN
   return static_cast<int32_t>(r);
 #endif
 }

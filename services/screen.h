@@ -43,7 +43,7 @@ class Screen {
   // The circle functions inline on the frame loop's path take `Unit` as
   // services/rounding.h says.
   template <class Unit = void>
-  void DrawCircle(float wx, float wy, float radius, int16_t attribute) {
+  [[gnu::always_inline]] void DrawCircle(float wx, float wy, float radius, int16_t attribute) {
     DrawDot<Unit>(wx, wy, radius, attribute);
   }
   // DrawCircle, saying where the circle went: the offset of its centre in
@@ -53,7 +53,8 @@ class Screen {
   // A caller that knows the radius to be a whole number of 0 or more says
   // so with whole_radius, which spares the test of it.
   template <class Unit = void>
-  int32_t DrawDot(float wx, float wy, float radius, int16_t attribute, bool whole_radius = false) {
+  [[gnu::always_inline]] int32_t DrawDot(float wx, float wy, float radius, int16_t attribute,
+                                         bool whole_radius = false) {
     // The dots of the animation: a one-unit-per-pixel window with whole
     // bounds, a radius of 0 to 4 and a circle wholly on the screen, where
     // the mapping is a shift (see pixel_window_) and the pixels need no
@@ -84,7 +85,7 @@ class Screen {
   // The direct stores of a circle of radius r (0 to 4) centred at an offset
   // DrawDot returned.
   template <class Unit = void>
-  void StampDot(int32_t at, int r, uint8_t attribute) {
+  [[gnu::always_inline]] void StampDot(int32_t at, int r, uint8_t attribute) {
     circles::Stamp<Unit>(pixels_ + at, r, attribute);
   }
   // Changes whenever the mapping from window coordinates to pixels may have

@@ -30,6 +30,15 @@
 
 #include <cstdint>
 
+// The loop of the evaluation sums a count of the arguments it left open,
+// which clang, without leave to reorder the sum, would not vectorise; the
+// count is of whole numbers, which come out the same in any order.
+#if defined(__clang__)
+#define SPIRAL_SINCOS_VECTORISE _Pragma("clang loop vectorize(enable)")
+#else
+#define SPIRAL_SINCOS_VECTORISE
+#endif
+
 namespace spiral {
 
 namespace sincos {
@@ -242,6 +251,7 @@ inline void SinCosBatch(const float* x, double* sin_out, double* cos_out, int n)
     }
     double* sb = sin_out + first;
     double* cb = cos_out + first;
+    SPIRAL_SINCOS_VECTORISE
     for (int i = 0; i < m; ++i) {
       double s, c;
       const bool decided = sincos::Evaluate<Unit>(sh[i], sl[i], ch[i], cl[i], th[i], tl[i], s, c);
