@@ -31,9 +31,12 @@
 #include <cstdint>
 
 // The loop of the evaluation sums a count of the arguments it left open,
-// which clang, without leave to reorder the sum, would not vectorise; the
-// count is of whole numbers, which come out the same in any order.
-#if defined(__clang__)
+// which clang, without leave to reorder the sum, would not vectorise for
+// wasm's vectors; the count is of whole numbers, which come out the same in
+// any order. Only there: elsewhere the hint is not needed, and where a
+// build cannot vectorise (an unoptimised or sanitized one) it would be a
+// warning.
+#if defined(__clang__) && defined(__wasm_simd128__)
 #define SPIRAL_SINCOS_VECTORISE _Pragma("clang loop vectorize(enable)")
 #else
 #define SPIRAL_SINCOS_VECTORISE
