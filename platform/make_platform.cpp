@@ -24,6 +24,9 @@ std::unique_ptr<Platform> MakePlatform() {
     return std::make_unique<SdlBackend>(
         SdlConfig{config.scale, config.fullscreen, config.into_root, config.into_window});
 #else
+    // A build without a window backend (so far the Windows build) ends as a
+    // run without a display does, with a message that says to use
+    // --headless.
     return std::make_unique<NoDisplayBackend>();
 #endif
   });

@@ -1,13 +1,12 @@
 #include "platform/frame/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/files/files.h"
 
 namespace spiral {
 namespace {
@@ -106,7 +105,7 @@ int GifRecorder::FrameDelay(double fps, int64_t k) {
 
 bool GifRecorder::Open(const std::string& path, std::string* error) {
   Finish(nullptr);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = OpenTruncated(path);
   if (fd < 0) {
     if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
@@ -114,7 +113,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   int code = 0;
   GifFileType* gif = EGifOpen(this, &GifRecorder::Collect, &code);
   if (!gif) {
-    close(fd);
+    CloseFd(fd);
     if (error) *error = "cannot record " + path + ": " + GifErrorString(code);
     return false;
   }
@@ -143,7 +142,7 @@ int GifRecorder::Collect(GifFileType* gif, const uint8_t* data, int length) {
 bool GifRecorder::Flush() {
   size_t done = 0;
   while (done < pending_.size()) {
-    const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+    const int64_t n = WriteSome(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       os_error_ = n < 0 ? errno : ENOSPC;
@@ -252,25 +251,21 @@ void GifRecorder::Abandon() {
     return;
   }
   // Back to the last whole frame, then the trailer.
-  if (ftruncate(fd_, good_size_) == 0) {
+  if (TruncateAt(fd_, good_size_)) {
     static const uint8_t kTrailer = ';';
-    if (pwrite(fd_, &kTrailer, 1, good_size_) != 1) (void)ftruncate(fd_, good_size_);
+    if (!WriteAt(fd_, &kTrailer, 1, good_size_)) (void)TruncateAt(fd_, good_size_);
   }
-  close(fd_);
+  CloseFd(fd_);
   fd_ = -1;
 }
 
 void GifRecorder::Discard() {
   // Only the plain file this recorder wrote goes: not a device, and not what
   // a symbolic link such as /dev/stdout names.
-  struct stat opened {
-  }, named{};
-  const bool plain = fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                     lstat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-                     named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  close(fd_);
+  const bool plain = NamesOpenFile(path_, fd_);
+  CloseFd(fd_);
   fd_ = -1;
-  if (plain) unlink(path_.c_str());
+  if (plain) RemovePath(path_);
 }
 
 bool GifRecorder::Finish(std::string* error) {
@@ -287,7 +282,7 @@ bool GifRecorder::Finish(std::string* error) {
     Abandon();
     return false;
   }
-  const int closed = close(fd_);
+  const int closed = CloseFd(fd_);
   fd_ = -1;
   if (closed != 0) {
     if (error) *error = "cannot finish " + path_ + ": " + std::strerror(errno);

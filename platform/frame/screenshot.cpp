@@ -1,9 +1,6 @@
 #include "platform/frame/screenshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/files/files.h"
 
 namespace spiral {
 namespace {
@@ -105,24 +104,23 @@ void SplitPath(const std::string& path, std::string* dir, std::string* base) {
 // the file the screenshot is written to before it takes the target's name.
 // Created 0666 less the umask, as a plain fopen would; an existing target
 // keeps its permissions.
-FILE* CreateTemporary(const std::string& target, const struct stat* existing, std::string* temp) {
+FILE* CreateTemporary(const std::string& target, const PathKind* existing, std::string* temp) {
   static std::atomic<unsigned> counter{0};
   std::string dir, base;
   SplitPath(target, &dir, &base);
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp =
-        dir + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        dir + "/." + base + ".tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
+    const int fd = CreateNewFile(*temp, existing ? &existing->mode : nullptr);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    if (existing) (void)fchmod(fd, existing->st_mode & 07777);
-    FILE* file = fdopen(fd, "wb");
+    FILE* file = StreamOn(fd);
     if (!file) {
       const int saved = errno;
-      close(fd);
-      unlink(temp->c_str());
+      CloseFd(fd);
+      RemovePath(*temp);
       errno = saved;
     }
     return file;
@@ -159,25 +157,14 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
   // did: its target is replaced. Anything else (a device, a FIFO) is
   // written in place.
   std::string target = path;
-  struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && S_ISREG(st.st_mode)) {
-    struct stat link;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char* resolved = realpath(path.c_str(), nullptr);
-      if (resolved) {
-        target = resolved;
-        std::free(resolved);
-      }
-    }
-  }
-  struct stat link;
-  const bool dangling = !exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  const bool in_place = (exists && !S_ISREG(st.st_mode)) || dangling;
+  const PathKind kind = InspectPath(path);
+  if (kind.exists && kind.regular && kind.link) target = ResolvedPath(path);
+  const bool dangling = !kind.exists && kind.link;
+  const bool in_place = (kind.exists && !kind.regular) || dangling;
   std::string temp;
   FILE* file = nullptr;
   if (!in_place) {
-    file = CreateTemporary(target, exists ? &st : nullptr, &temp);
+    file = CreateTemporary(target, kind.exists ? &kind : nullptr, &temp);
     if (!file) temp.clear();
   }
   // Where no file can be made beside the target (a folder that is not
@@ -188,13 +175,13 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
     return false;
   }
   if (!WriteAndClose(file, plte, rows.data(), &why)) {
-    if (!temp.empty()) unlink(temp.c_str());
+    if (!temp.empty()) RemovePath(temp);
     if (error) *error = "cannot write " + path + ": " + why;
     return false;
   }
-  if (!temp.empty() && rename(temp.c_str(), target.c_str()) != 0) {
+  if (!temp.empty() && !MoveOver(temp, target)) {
     const int saved = errno;
-    unlink(temp.c_str());
+    RemovePath(temp);
     if (error) *error = "cannot write " + path + ": " + std::strerror(saved);
     return false;
   }
@@ -207,8 +194,7 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
     std::snprintf(number, sizeof number, "%04d", n);
     std::string name = "spiral-" + std::string(number) + "." + extension;
     std::string path = dir.empty() ? name : dir + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return path;
+    if (!PathTaken(path)) return path;
   }
   return {};
 }

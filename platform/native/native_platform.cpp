@@ -22,6 +22,7 @@ bool NativePlatform::Configure(const RunConfig& config, std::string* error) {
   // --help and --version have written what they write by now, into a
   // closed standard output if so (and failed); a run must not.
   OpenClosedStandardStreams();
+  UseFineTimers();
   screenshot_ = config.screenshot;
   recording_.SetFps(config.fps);
   // A recording's file is made before anything starts, so that a path that

@@ -12,6 +12,12 @@ namespace spiral {
 // receives what is meant for standard error.
 void OpenClosedStandardStreams();
 
+// Has the system wake the process's sleeps and timed waits within about a
+// millisecond of their time, as the frame cap and the clock ticks need. On
+// Windows that asks for the finest timer period until the process ends;
+// POSIX systems wake that precisely already.
+void UseFineTimers();
+
 // Says that a thread was left running (any thread).
 void NoteThreadLeftRunning();
 bool ThreadLeftRunning();

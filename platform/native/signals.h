@@ -1,6 +1,8 @@
 // SIGHUP, SIGINT and SIGTERM as a request to end: they are blocked in every
 // thread and taken by a watcher thread, which asks the program to end
 // cleanly (a second one while it ends changes nothing). SIGPIPE is ignored.
+// On Windows the console's Ctrl+C, Ctrl+Break and close, and logoff and
+// shutdown, are those requests (native/win32/signals.cpp).
 #pragma once
 
 #include <functional>

@@ -26,6 +26,8 @@ void OpenClosedStandardStreams() {
   }
 }
 
+void UseFineTimers() {}
+
 void NoteThreadLeftRunning() {
   left_running = true;
 }
