@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # spiral for 64-bit Windows, cross-built with MinGW-w64.
-#   scripts/windows.sh build   builds build-win/spiral.exe
+#   scripts/windows.sh build   builds build-win/spiral.exe and the download:
+#                              build-win/spiral-VERSION-win64.zip and the
+#                              installer build-win/spiral-VERSION-win64.exe
 #   scripts/windows.sh test    builds the Windows unit tests and runs them
-#                              under Wine, and compares the program's screens
+#                              under Wine, compares the program's screens
 #                              with the Linux program's (build/app/spiral, or
-#                              SPIRAL_LINUX_BINARY)
+#                              SPIRAL_LINUX_BINARY), and installs, runs and
+#                              uninstalls the installer's program
 # Both install what is missing first (scripts/deps.sh --windows).
 # SPIRAL_WIN_DIR puts the build somewhere else than build-win/.
 set -euo pipefail
@@ -57,7 +60,12 @@ build() {
   configure
   cmake --build "$out/cmake" -j "$jobs" --target spiral
   cp "$out/cmake/app/spiral.exe" "$out/spiral.exe"
-  echo "windows.sh: the program is $out/spiral.exe" >&2
+  # What a Windows user downloads: a zip and an installer.
+  rm -rf "$out/package"
+  cpack --config "$out/cmake/CPackConfig.cmake" -B "$out/package" >/dev/null
+  cp "$out"/package/spiral-*-win64.zip "$out"/package/spiral-*-win64.exe "$out/"
+  echo "windows.sh: the program is $out/spiral.exe, the download" \
+       "$(cd "$out" && echo spiral-*-win64.zip) and $(cd "$out" && echo spiral-*-win64.exe)" >&2
 }
 
 run_tests() {
@@ -73,6 +81,7 @@ run_tests() {
   fi
   rm -rf "$out/screens"
   python3 tests/windows/same_screens.py "$linux" "$out/spiral.exe" "$out/screens"
+  tests/windows/installer_test.sh "$(echo "$out"/spiral-*-win64.exe)" "$(echo "$out"/spiral-*-win64.zip)"
 }
 
 case "${1:-}" in
