@@ -6,8 +6,9 @@
 #   scripts/windows.sh test    builds the Windows unit tests and runs them
 #                              under Wine, compares the program's screens
 #                              with the Linux program's (build/app/spiral, or
-#                              SPIRAL_LINUX_BINARY), and installs, runs and
-#                              uninstalls the installer's program
+#                              SPIRAL_LINUX_BINARY), ends a run with Ctrl+C,
+#                              and installs, runs and uninstalls the
+#                              installer's program
 # Both install what is missing first (scripts/deps.sh --windows).
 # SPIRAL_WIN_DIR puts the build somewhere else than build-win/.
 set -euo pipefail
@@ -81,6 +82,7 @@ run_tests() {
   fi
   rm -rf "$out/screens"
   python3 tests/windows/same_screens.py "$linux" "$out/spiral.exe" "$out/screens"
+  tests/windows/console_break_test.sh "$out/spiral.exe" "$out/console-break"
   tests/windows/installer_test.sh "$(echo "$out"/spiral-*-win64.exe)" "$(echo "$out"/spiral-*-win64.zip)"
 }
 
