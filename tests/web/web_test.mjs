@@ -8,6 +8,7 @@
 //   program leaves its screen (the corner of the rate lines aside: the timer
 //   runs on real time), with the program in its worker; a count outside its
 //   grammar runs nothing;
+// - under a tiny frame cap the first frame comes at once;
 // - "abc" and Enter typed on the page's keyboard give the native "Redo from
 //   start" screen, with the line editor's cursor shown on the new prompt;
 // - F10 while the animation runs ends the program at once, with status 0;
@@ -293,6 +294,24 @@ for (const count of [400, 0]) {
     if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
   });
 }
+
+// A cap of a frame in decades draws the first frame at once, as the native
+// program does, and a cap set by the control while the next frame waits
+// its turn lets it go.
+await check('under a tiny frame cap the first frame comes at once', async (page) => {
+  const native = await nativeScreen('7{Enter}', 1);
+  await page.goto(`${base}?count=7&fps=1e-9`);
+  await waitForState(page, 'running', 10000);
+  let diff = [];
+  for (const until = Date.now() + 5000; Date.now() < until;) {
+    diff = differences(await canvasPixels(page), native, inRateCorner);
+    if (diff.length === 0) break;
+    await page.waitForTimeout(50);
+  }
+  if (diff.length) throw new Error(`frame 1 differs:\n${diff.slice(0, 10).join('\n')}`);
+  await page.selectOption('#fps', '30');
+  await page.waitForFunction(() => window.spiral.frames > 10, null, { timeout: 5000 });
+});
 
 // --- A phone ---------------------------------------------------------------
 
