@@ -17,6 +17,7 @@
 //   keys=SCRIPT  typed from the moment the prompt first waits
 //   frames=N     ends when frame N is done
 //   fps=N        at most N frames a second; fps=0 runs uncapped
+// An address the page cannot take runs nothing and says why.
 //
 // For tests and embedding: document.body.dataset.state is "loading",
 // "starting", "prompt", "running" or "ended", document.body.dataset.status
@@ -73,6 +74,7 @@
   const overlay = document.getElementById('overlay');
   const overlayText = document.getElementById('overlay-text');
   const overlayDetail = document.getElementById('overlay-detail');
+  const overlayHelp = document.getElementById('overlay-help');
   const fpsSelect = document.getElementById('fps');
   const countForm = document.getElementById('count-form');
   const countInput = document.getElementById('count');
@@ -397,12 +399,27 @@
     return args;
   }
 
+  // The note at the end: how the program ended and what it said. An
+  // address the page cannot take (status 2, as a bad command line) says
+  // the one thing wrong in the address's own terms, and what it takes.
   function showEnd(status, messages) {
-    overlayText.textContent = status === 0
-      ? 'The program has ended.'
-      : 'The program has ended with status ' + status + '.';
-    overlayDetail.textContent = messages.join('\n');
+    const badAddress = status === 2;
+    overlayText.textContent = badAddress
+      ? 'The page cannot run this address (status 2).'
+      : status === 0
+        ? 'The program has ended.'
+        : 'The program has ended with status ' + status + '.';
+    overlayDetail.textContent = badAddress
+      ? addressReason(messages[0] || '')
+      : messages.join('\n');
+    overlayHelp.hidden = !badAddress;
     overlay.hidden = false;
+  }
+  // The program's reason for a bad command line ("spiral: --frames needs
+  // ..."), for the address: its option as the address names it. The
+  // program's pointer to its command-line help is of no use here.
+  function addressReason(message) {
+    return message.replace(/^spiral: /, '').replace(/^--(count|keys|frames|fps)\b/, '$1');
   }
 
   // Where the program runs: "worker" where the page is cross-origin
@@ -429,7 +446,7 @@
       run = { ended: true };
       body.dataset.status = '2';
       setState('ended');
-      showEnd(2, ['spiral: ' + args]);
+      showEnd(2, [args]);
       return;
     }
     // What the program tells the page, wherever it runs.
