@@ -19,6 +19,9 @@
 //   fps=N        at most N frames a second; fps=0 runs uncapped
 // An address the page cannot take runs nothing and says why.
 //
+// One program runs at a time: window.spiral.start() (and "Start again")
+// stops the run under way, if any, before it starts the next.
+//
 // For tests and embedding: document.body.dataset.state is "loading",
 // "starting", "prompt", "running" or "ended", document.body.dataset.status
 // the exit status once ended, document.body.dataset.paused "yes" while
@@ -450,8 +453,11 @@
       return;
     }
     // What the program tells the page, wherever it runs.
+    // A run that has been stopped (a new start) tells the page nothing more.
     const events = {
-      beep: beep,
+      beep(hz, ms) {
+        if (!thisRun.ended) beep(hz, ms);
+      },
       status(framesBegun, waited, paused) {
         if (thisRun.ended) return;
         spiral.frames = Math.max(0, framesBegun - 1);
@@ -459,6 +465,7 @@
         setPaused(paused);
       },
       count(text) {
+        if (thisRun.ended) return;
         spiral.count = text;
         updateLink();
       },
@@ -474,6 +481,7 @@
       },
       print: (text) => console.log(text),
       printErr(text) {
+        if (thisRun.ended) return;
         messages.push(text);
         console.warn(text);
       },
@@ -536,6 +544,8 @@
       },
     };
     worker.onmessage = (e) => {
+      // What a stopped worker sent before it stopped stays unseen.
+      if (thisRun.ended) return;
       const m = e.data;
       switch (m.type) {
         case 'frame':
@@ -566,11 +576,15 @@
   }
 
   // The program in the page itself: spiral-async.js, loaded at its first
-  // run, which yields to the page between its steps.
+  // run, which yields to the page between its steps. Stopped, it stays
+  // where it is: the turn it waits for never comes, so it runs no further
+  // and touches nothing of the page's, and it goes with its last reference.
   function startInPage(args, events) {
     const keys = [];
     let wakeSleep = null;
     let pendingFps = -1;
+    const never = new Promise(() => {});
+    const turn = (promise) => promise.then(() => (thisRun.ended ? never : undefined));
     const thisRun = {
       ended: false,
       press(code, key, mods) {
@@ -604,9 +618,9 @@
         pendingFps = -1;
         return value;
       },
-      yieldToPage: yieldToPage,
+      yieldToPage: () => turn(yieldToPage()),
       sleep(ms) {
-        return new Promise((resolve) => {
+        return turn(new Promise((resolve) => {
           const done = () => {
             clearTimeout(timer);
             wakeSleep = null;
@@ -614,7 +628,7 @@
           };
           const timer = setTimeout(done, ms);
           wakeSleep = done;
-        });
+        }));
       },
     };
     inPageProgram().then(() => {

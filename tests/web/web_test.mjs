@@ -9,6 +9,7 @@
 //   runs on real time), with the program in its worker; a count outside its
 //   grammar runs nothing, and a bad address says why in the stage;
 // - under a tiny frame cap the first frame comes at once;
+// - a start while a program runs ends it first;
 // - "abc" and Enter typed on the page's keyboard give the native "Redo from
 //   start" screen, with the line editor's cursor shown on the new prompt;
 // - F10 while the animation runs ends the program at once, with status 0;
@@ -352,6 +353,31 @@ await check('under a tiny frame cap the first frame comes at once', async (page)
   await page.waitForFunction(() => window.spiral.frames > 10, null, { timeout: 5000 });
 });
 
+// One program at a time: a start while a program runs ends it first, so
+// that once the new one has ended nothing draws on the canvas; a start
+// while the one before is still starting too.
+async function expectOneProgram(page, address) {
+  await page.goto(address);
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 30000 });
+  await page.evaluate(() => {
+    window.spiral.start();
+    window.spiral.start();
+  });
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 30000 });
+  await page.keyboard.press('F10');
+  await waitForState(page, 'ended', 5000);
+  const s = await state(page);
+  if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
+  const last = await canvasPixels(page);
+  await page.waitForTimeout(300);
+  const diff = differences(await canvasPixels(page), last);
+  if (diff.length) throw new Error(`${diff.length} pixels changed after the end: a program runs on`);
+}
+
+await check('a start while the program runs ends it first', async (page) => {
+  await expectOneProgram(page, `${base}?count=40&fps=0`);
+});
+
 // --- A phone ---------------------------------------------------------------
 
 // A count typed in the number field as a phone's soft keyboard types, text
@@ -654,6 +680,7 @@ async function whereItRuns(page) {
     await waitForState(page, 'ended', 1000);
     const s = await state(page);
     if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
+    await expectOneProgram(page, `${plain}?count=40&fps=0`);
   }, { ...DESKTOP, serviceWorkers: 'block' });
   plainServer.close();
 }
