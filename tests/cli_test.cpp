@@ -224,6 +224,17 @@ TEST(CommandLine, FrameCapHoldsTheRateDown) {
   EXPECT_GE(fps, 5.0);
 }
 
+// Under a cap of a frame every two seconds the first frame comes at once:
+// the screen half a second after Enter is that of frame 1, as uncapped.
+TEST(CommandLine, FrameCapDrawsTheFirstFrameAtOnce) {
+  const Shot capped = RunHeadless("7{Enter}{wait 500}{F10}", {"--fps", "0.5"});
+  const Shot uncapped = RunHeadless("7{Enter}", {"--frames", "1"});
+  EXPECT_EQ(capped.run.status, 0) << capped.run.err;
+  EXPECT_EQ(uncapped.run.status, 0) << uncapped.run.err;
+  EXPECT_EQ(capped.image.pixels, uncapped.image.pixels);
+  EXPECT_EQ(capped.image.plte, uncapped.image.plte);
+}
+
 TEST(CommandLine, HelpAndVersionSucceedOnlyWhenWritten) {
   struct Case {
     const char* output;  // where standard output goes; nullptr: closed
