@@ -128,7 +128,7 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
 std::string ClaimNumberedName(const std::string& temp, const std::string& extension) {
   int saved = EEXIST;
   for (int n = FirstFreeNumber(extension); n <= kLastNumber; ++n) {
-    const std::string name = NumberedName(n, extension);
+    std::string name = NumberedName(n, extension);
     // A hard link fails on a name that exists, whoever made it; a
     // filesystem without hard links renames without replacing instead.
     int done = link(temp.c_str(), name.c_str());

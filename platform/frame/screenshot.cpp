@@ -173,7 +173,7 @@ std::string SaveNumberedScreenshot(const FrameView& frame) {
     std::fprintf(stderr, "spiral: %s\n", error.c_str());
     return "";
   }
-  const std::string path = ClaimNumberedName(temp, "png");
+  std::string path = ClaimNumberedName(temp, "png");
   if (path.empty()) {
     if (errno == EEXIST)
       std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
