@@ -119,7 +119,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   else
     fd = CreateTemporary(target, &temp);
   if (fd < 0) {
-    if (error) *error = "cannot create " + path + ": " + OpenErrorText(errno);
+    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
     return false;
   }
   Start(fd, path);

@@ -91,8 +91,10 @@ int OpenInPlace(const std::string& path) {
   return fd;
 }
 
-std::string OpenErrorText(int error) {
-  if (error == ENXIO) return "no program reads the FIFO";
+std::string OpenErrorText(const std::string& path, int error) {
+  struct stat st {};
+  if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return "no program reads the FIFO";
   return std::strerror(error);
 }
 

@@ -31,13 +31,14 @@ OutputTarget ResolveOutput(const std::string& path);
 int CreateTemporary(const OutputTarget& target, std::string* temp);
 
 // Opens a target written in place. A FIFO is opened without waiting for a
-// reader, which it must have by then: none fails with ENXIO (NoReaderText
+// reader, which it must have by then: none fails with ENXIO (OpenErrorText
 // says so), instead of a wait that nothing could end. Returns the
 // descriptor (blocking writes) or -1 with errno.
 int OpenInPlace(const std::string& path);
 
-// errno's text, where ENXIO from OpenInPlace is a FIFO nobody reads.
-std::string OpenErrorText(int error);
+// Why path could not be opened: errno's text, or that nobody reads the
+// FIFO where OpenInPlace found none.
+std::string OpenErrorText(const std::string& path, int error);
 
 // Before a run: whether what the run will write into path at its end can
 // be written, as far as can be known now (a FIFO's reader may come later).

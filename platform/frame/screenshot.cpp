@@ -139,7 +139,7 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
   else
     fd = CreateTemporary(target, &temp);
   if (fd < 0) {
-    if (error) *error = "cannot create " + path + ": " + OpenErrorText(errno);
+    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
     return false;
   }
   if (!WriteFrame(fd, path, frame, error)) {
