@@ -1,16 +1,17 @@
 #include "platform/native/native_platform.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <utility>
 
+#include "platform/frame/output_file.h"
 #include "platform/frame/screenshot.h"
 #include "platform/native/process.h"
 
 namespace spiral {
 
-NativePlatform::NativePlatform(BackendMaker make_backend)
-    : make_backend_(std::move(make_backend)),
-      recording_([] { return NextNumberedName("", "gif"); }) {
+NativePlatform::NativePlatform(BackendMaker make_backend) : make_backend_(std::move(make_backend)) {
   SignalWatcher::BlockTerminationSignals();
 }
 
@@ -24,8 +25,22 @@ bool NativePlatform::Configure(const RunConfig& config, std::string* error) {
   OpenClosedStandardStreams();
   screenshot_ = config.screenshot;
   recording_.SetFps(config.fps);
-  // A recording's file is made before anything starts, so that a path that
-  // cannot be written is a command-line error.
+  // One file cannot hold both (a device such as /dev/null keeps nothing).
+  if (!config.record.empty() && !config.screenshot.empty() &&
+      SameFile(config.record, config.screenshot)) {
+    struct stat st {};
+    if (stat(config.record.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+      *error = "--record and --screenshot name the same file, " + config.record;
+      return false;
+    }
+  }
+  // The files the run writes are checked before anything starts, so that a
+  // path that cannot be written is a command-line error; a recording's
+  // file is made now.
+  if (!config.screenshot.empty() && !CheckWritable(config.screenshot, error)) {
+    *error = "--screenshot: " + *error;
+    return false;
+  }
   if (!config.record.empty() && !recording_.Open(config.record, error)) {
     *error = "--record: " + *error;
     return false;
@@ -77,12 +92,16 @@ void NativePlatform::Ending(const FrameView& screen, int* status) {
   if (!screenshot_.empty() && !WriteScreenshot(screenshot_, screen, &screenshot_error_) &&
       *status == 0)
     *status = 1;
+  // A recording that could not be completed fails the run too, though the
+  // run went on.
+  recording_said_ = recording_.Finish();
+  if (recording_.Cut() && *status == 0) *status = 1;
 }
 
 void NativePlatform::Ended(int, const std::string& message, int64_t) {
   // Messages go out once the display is closed, after anything the
   // window's libraries said.
-  recording_.Finish();
+  std::fputs(recording_said_.c_str(), stderr);
   if (!screenshot_error_.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error_.c_str());
   if (!message.empty()) std::fprintf(stderr, "spiral: %s\n", message.c_str());
   signals_.reset();
@@ -91,7 +110,7 @@ void NativePlatform::Ended(int, const std::string& message, int64_t) {
 
 int NativePlatform::Finish(int status) {
   // A run cut short by an exception has not ended its recording yet.
-  recording_.Finish();
+  std::fputs(recording_.Finish().c_str(), stderr);
   TearDown();
   // A thread stuck on a frozen display is not waited for.
   ExitProcess(status);

@@ -324,14 +324,14 @@ f9_records() {
   wait_for_line 'recording spiral-0001.gif' || return 1
   sleep 1
   xdotool key F9 || return 1
-  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  wait_for_line 'recorded [0-9]* frames* into spiral-0001.gif' || return 1
   xdotool key F9 || return 1
   wait_for_line 'recording spiral-0002.gif' || return 1
   sleep 0.5
   xdotool key F10 || return 1
   expect_exit 0 10 || return 1
   for gif in spiral-0001.gif spiral-0002.gif; do
-    frames=$(sed -n "s/.*recorded \\([0-9]*\\) frames into $gif/\\1/p" "$WORK/err")
+    frames=$(sed -n "s/.*recorded \\([0-9]*\\) frames* into $gif/\\1/p" "$WORK/err")
     if [ -z "$frames" ]; then
       echo "standard error never said how many frames went into $gif:"
       cat "$WORK/err"
@@ -369,7 +369,7 @@ title_shows_the_run() {
   xdotool key F9 || return 1
   wait_for_title ' - recording spiral-0001.gif' || return 1
   xdotool key F9 || return 1
-  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  wait_for_line 'recorded [0-9]* frames* into spiral-0001.gif' || return 1
   wait_for_title '^spiral - [0-9]+ frames/s, [0-9]+ points/s$' || return 1
   xdotool key Pause || return 1
   wait_for_title ' - paused$' || return 1
