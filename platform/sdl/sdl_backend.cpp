@@ -244,7 +244,7 @@ bool SdlBackend::Impl::Open(std::string* why) {
   try {
     thread = std::thread([this] { Run(); });
   } catch (const std::system_error& e) {
-    if (why) *why = std::string("cannot start the window thread: ") + e.what();
+    if (why) *why = ThreadFailure("the window", e);
     return false;
   }
   // Bounded, and given up when the program is asked to end meanwhile: a
