@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/native/stderr_capture.h"
+
 namespace spiral {
 namespace {
 
@@ -63,6 +65,9 @@ std::string ThreadFailure(const char* purpose, const std::system_error& error) {
 }
 
 void ExitProcess(int status) {
+  // A thread left running may be inside a capture of standard error: the
+  // program's last lines are out before the process ends.
+  StderrCapture::GiveBack();
   if (!left_running) std::exit(status);
   std::fflush(nullptr);
   _exit(status);
