@@ -139,7 +139,8 @@ struct SdlBackend::Impl {
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
   void HandleKey(const SDL_KeyboardEvent& key);
   void TakeFrame();
-  // Whether our window is larger than it may be, which is then sized back.
+  // Sizes our window back when it is larger than it may be; whether it is
+  // still larger.
   bool SizeBack();
   // The display connection broke: the program is told and the window
   // thread goes no further.
@@ -779,7 +780,10 @@ bool SdlBackend::Impl::SizeBack() {
   most_h = std::max(most_h, bottom - top);
   if (w <= most_w && h <= most_h) return false;
   SDL_SetWindowSize(window, std::min(w, most_w), std::min(h, most_h));
-  return true;
+  // SDL takes the new size at once, and the display gets the request
+  // before anything drawn at it; a size SDL did not take is not drawn at.
+  SDL_GetWindowSize(window, &w, &h);
+  return w > most_w || h > most_h;
 }
 
 void SdlBackend::Impl::TakeFrame() {
