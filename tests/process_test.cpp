@@ -1,6 +1,7 @@
 // The program as a process: the signals its caller ignored, how early it
 // takes the termination signals, and what it says when a thread cannot be
 // had.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/native/stderr_capture.h"
 #include "tests/test_support.h"
 
 namespace spiral {
@@ -105,6 +107,46 @@ TEST(Process, TerminationSignalsAreBlockedBeforeTheLibrariesStart) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadAll(probe), "1");
   std::remove(probe.c_str());
+}
+
+TEST(Process, StandardErrorCaptureHoldsOnlyWhatIsNotTheProgramsOwn) {
+  // Standard error into a file for the test; a capture on it, while
+  // another thread says something of the program's own and a library
+  // complains; then a second capture given back as the process ends.
+  const std::string path = TempPath(".txt");
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  std::fflush(stderr);
+  const int real = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  StderrCapture capture;
+  capture.Begin();
+  const bool active = capture.Active();
+  std::thread([] { std::fputs("spiral: said meanwhile\n", stderr); }).join();
+  std::fputs("a library's complaint\n", stderr);
+  // The program's line is out while the capture is still on.
+  std::string before_end;
+  for (int i = 0; i < 500 && before_end.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    before_end = ReadAll(path);
+  }
+  const std::string held = capture.End();
+  StderrCapture left;
+  left.Begin();
+  std::fputs("spiral: the last line\nmore complaints\n", stderr);
+  StderrCapture::GiveBack();
+  const std::string left_held = left.End();
+  std::fputs("spiral: after\n", stderr);
+  std::fflush(stderr);
+  dup2(real, STDERR_FILENO);
+  close(real);
+  EXPECT_TRUE(active);
+  EXPECT_EQ(before_end, "spiral: said meanwhile\n");
+  EXPECT_EQ(held, "a library's complaint\n");
+  EXPECT_EQ(left_held, "") << "given back: nothing is held";
+  EXPECT_EQ(ReadAll(path), "spiral: said meanwhile\nspiral: the last line\nspiral: after\n");
+  std::remove(path.c_str());
 }
 
 // GCC names a sanitizer build by a macro, clang by a feature.
