@@ -66,16 +66,20 @@ TEST(Process, SignalsIgnoredAtStartStayIgnored) {
     const std::string report = TempPath(".json");
     const pid_t pid = fork();
     if (pid == 0) {
-      signal(c.ignored, SIG_IGN);
+      // Ignored by a shell, as nohup or a shell's background job has it: a
+      // sanitizer's runtime in this process would keep a handler of its own
+      // in the ignored one's place.
       alarm(30);
-      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", "5{Enter}{wait 700}{F10}",
-            "--report", report.c_str(), static_cast<char*>(nullptr));
+      const std::string script = "trap '' " + std::to_string(c.ignored) + "; exec \"$0\" \"$@\"";
+      execl("/bin/sh", "sh", "-c", script.c_str(), SPIRAL_BINARY, "--headless", "--keys",
+            "5{Enter}{wait 700}{F10}", "--report", report.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // The program has taken the signals once SIGTERM is blocked.
     bool running = false;
     for (int i = 0; i < 2000 && !running; ++i) {
-      running = (SignalLine(pid, "SigBlk") & Bit(SIGTERM)) != 0;
+      running = ReadAll("/proc/" + std::to_string(pid) + "/comm") == "spiral\n" &&
+                (SignalLine(pid, "SigBlk") & Bit(SIGTERM)) != 0;
       if (!running) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     ASSERT_TRUE(running);
