@@ -1,7 +1,6 @@
 #include "platform/frame/gif_recorder.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -124,7 +123,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   }
   Start(fd, path);
   if (!IsOpen()) {
-    if (!temp.empty()) unlink(temp.c_str());
+    if (!temp.empty()) RemovePath(temp);
     if (error) *error = "cannot record " + path + ": " + GifErrorString(gif_error_);
     return false;
   }
@@ -146,7 +145,7 @@ bool GifRecorder::OpenNumbered(const std::string& extension, std::string* error)
   }
   Start(fd, name);
   if (!IsOpen()) {
-    unlink(name.c_str());
+    RemovePath(name);
     if (error) *error = "cannot record " + name + ": " + GifErrorString(gif_error_);
     return false;
   }
@@ -158,7 +157,7 @@ void GifRecorder::Start(int fd, const std::string& path) {
   int code = 0;
   GifFileType* gif = EGifOpen(this, &GifRecorder::Collect, &code);
   if (!gif) {
-    close(fd);
+    CloseFd(fd);
     gif_error_ = code;
     return;
   }
@@ -189,7 +188,7 @@ int GifRecorder::Collect(GifFileType* gif, const uint8_t* data, int length) {
 bool GifRecorder::Flush() {
   size_t done = 0;
   while (done < pending_.size()) {
-    const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+    const int64_t n = WriteSome(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       os_error_ = n < 0 ? errno : ENOSPC;
@@ -271,7 +270,7 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
   if (!Flush()) return false;
   // With a frame the recording is worth keeping: it takes its file's name.
   if (first && !temp_.empty()) {
-    if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!MoveOver(temp_, target_)) {
       os_error_ = errno;
       return false;
     }
@@ -306,22 +305,22 @@ void GifRecorder::Abandon() {
     return;
   }
   // Back to the last whole frame, then the trailer.
-  if (ftruncate(fd_, good_size_) == 0) {
+  if (TruncateAt(fd_, good_size_)) {
     static const uint8_t kTrailer = ';';
-    if (pwrite(fd_, &kTrailer, 1, good_size_) != 1) (void)ftruncate(fd_, good_size_);
+    if (!WriteAt(fd_, &kTrailer, 1, good_size_)) (void)TruncateAt(fd_, good_size_);
   }
-  close(fd_);
+  CloseFd(fd_);
   fd_ = -1;
 }
 
 void GifRecorder::Discard() {
-  close(fd_);
+  CloseFd(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    unlink(temp_.c_str());
+    RemovePath(temp_);
     temp_.clear();
   } else if (made_) {
-    unlink(path_.c_str());
+    RemovePath(path_);
   }
   made_ = false;
 }
@@ -340,7 +339,7 @@ bool GifRecorder::Finish(std::string* error) {
     Abandon();
     return false;
   }
-  const int closed = close(fd_);
+  const int closed = CloseFd(fd_);
   fd_ = -1;
   if (closed != 0) {
     if (error) *error = "cannot finish " + path_ + ": " + std::strerror(errno);

@@ -1,8 +1,5 @@
 #include "platform/frame/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +12,7 @@ namespace {
 // The folder of path and its last part.
 struct SplitPath {
   explicit SplitPath(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = LastSeparator(path);
     if (slash == std::string::npos) {
       dir.assign(1, '.');
       base = path;
@@ -50,18 +47,11 @@ OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget t;
   t.path = path;
   t.target = path;
-  t.exists = stat(path.c_str(), &t.st) == 0;
-  t.is_folder = t.exists && S_ISDIR(t.st.st_mode);
-  struct stat link {};
-  const bool is_link = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if (t.exists && S_ISREG(t.st.st_mode) && is_link) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved) {
-      t.target = resolved;
-      std::free(resolved);
-    }
-  }
-  t.in_place = (t.exists && !S_ISREG(t.st.st_mode) && !t.is_folder) || (!t.exists && is_link);
+  t.kind = InspectPath(path);
+  t.exists = t.kind.exists;
+  t.is_folder = t.kind.folder;
+  if (t.exists && t.kind.regular && t.kind.link) t.target = ResolvedPath(path);
+  t.in_place = (t.exists && !t.kind.regular && !t.is_folder) || (!t.exists && t.kind.link);
   return t;
 }
 
@@ -70,13 +60,12 @@ int CreateTemporary(const OutputTarget& target, std::string* temp) {
   const std::string dir = SplitPath(target.target).dir;
   // A short name of its own, so that a target's name of any length has one.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = dir + "/.spiral-tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    *temp = dir + "/.spiral-tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
+    const int fd = CreateNewFile(*temp, target.exists ? &target.kind.mode : nullptr);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (target.exists) (void)fchmod(fd, target.st.st_mode & 07777);
     return fd;
   }
   errno = EEXIST;
@@ -84,17 +73,11 @@ int CreateTemporary(const OutputTarget& target, std::string* temp) {
 }
 
 int OpenInPlace(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return OpenWithoutWaiting(path);
 }
 
 std::string OpenErrorText(const std::string& path, int error) {
-  struct stat st {};
-  if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
-    return "no program reads the FIFO";
+  if (error == ENXIO && InspectPath(path).fifo) return "no program reads the FIFO";
   return std::strerror(error);
 }
 
@@ -112,8 +95,8 @@ bool CheckWritable(const std::string& path, std::string* error) {
     *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  close(fd);
-  unlink(temp.c_str());
+  CloseFd(fd);
+  RemovePath(temp);
   return true;
 }
 
@@ -121,8 +104,7 @@ std::string NextNumberedName(const std::string& dir, const std::string& extensio
   for (int n = 1; n <= kLastNumber; ++n) {
     const std::string name = NumberedName(n, extension);
     std::string path = dir.empty() ? name : dir + "/" + name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return path;
+    if (!PathTaken(path)) return path;
   }
   return {};
 }
@@ -131,19 +113,15 @@ std::string ClaimNumberedName(const std::string& temp, const std::string& extens
   int saved = EEXIST;
   for (int n = FirstFreeNumber(extension); n <= kLastNumber; ++n) {
     std::string name = NumberedName(n, extension);
-    // A hard link fails on a name that exists, whoever made it; a
-    // filesystem without hard links renames without replacing instead.
-    int done = link(temp.c_str(), name.c_str());
-    if (done != 0 && errno != EEXIST)
-      done = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
-    if (done == 0) {
-      unlink(temp.c_str());  // gone already after the rename
+    // Fails on a name that exists, whoever made it.
+    if (LinkNew(temp, name)) {
+      RemovePath(temp);  // gone already if it was renamed
       return name;
     }
     saved = errno;
     if (saved != EEXIST) break;
   }
-  unlink(temp.c_str());
+  RemovePath(temp);
   errno = saved;
   return {};
 }
@@ -151,7 +129,7 @@ std::string ClaimNumberedName(const std::string& temp, const std::string& extens
 int CreateNumbered(const std::string& extension, std::string* name) {
   for (int n = FirstFreeNumber(extension); n <= kLastNumber; ++n) {
     *name = NumberedName(n, extension);
-    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = CreateNewFile(*name, nullptr);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   name->clear();
@@ -160,21 +138,14 @@ int CreateNumbered(const std::string& extension, std::string* name) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  const bool has_a = stat(a.c_str(), &sa) == 0, has_b = stat(b.c_str(), &sb) == 0;
-  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const PathKind ka = InspectPath(a), kb = InspectPath(b);
+  const bool has_a = ka.exists, has_b = kb.exists;
+  if (has_a && has_b) return ka.id == kb.id;
   if (has_a != has_b) return false;
   // Neither exists yet: the same name in the same folder.
   const auto where = [](const std::string& path) {
     const SplitPath split(path);
-    std::string dir = split.dir;
-    char* resolved = realpath(dir.c_str(), nullptr);
-    if (resolved) {
-      dir = resolved;
-      std::free(resolved);
-    }
-    return dir + "/" + split.base;
+    return ResolvedPath(split.dir) + "/" + split.base;
   };
   return where(a) == where(b);
 }

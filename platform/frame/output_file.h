@@ -4,9 +4,9 @@
 // other's numbered names.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
+
+#include "platform/files/files.h"
 
 namespace spiral {
 
@@ -21,7 +21,7 @@ struct OutputTarget {
   bool exists = false;
   bool in_place = false;
   bool is_folder = false;
-  struct stat st {};  // of what exists
+  PathKind kind;  // of what path names
 };
 OutputTarget ResolveOutput(const std::string& path);
 

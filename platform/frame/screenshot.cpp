@@ -1,7 +1,6 @@
 #include "platform/frame/screenshot.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -106,10 +105,10 @@ bool WriteFrame(int fd, const std::string& path, const FrameView& frame, std::st
     const Rgb6& c = (*frame.palette)[i];
     plte[i] = png_color{Expand6(c.r), Expand6(c.g), Expand6(c.b)};
   }
-  FILE* file = fdopen(fd, "wb");
+  FILE* file = StreamOn(fd);
   if (!file) {
     const int saved = errno;
-    close(fd);
+    CloseFd(fd);
     if (error) *error = "cannot create " + path + ": " + std::strerror(saved);
     return false;
   }
@@ -143,12 +142,12 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
     return false;
   }
   if (!WriteFrame(fd, path, frame, error)) {
-    if (!temp.empty()) unlink(temp.c_str());
+    if (!temp.empty()) RemovePath(temp);
     return false;
   }
-  if (!temp.empty() && rename(temp.c_str(), target.target.c_str()) != 0) {
+  if (!temp.empty() && !MoveOver(temp, target.target)) {
     const int saved = errno;
-    unlink(temp.c_str());
+    RemovePath(temp);
     if (error) *error = "cannot write " + path + ": " + std::strerror(saved);
     return false;
   }
@@ -169,7 +168,7 @@ std::string SaveNumberedScreenshot(const FrameView& frame) {
     return "";
   }
   if (!WriteFrame(fd, "a screenshot", frame, &error)) {
-    unlink(temp.c_str());
+    RemovePath(temp);
     std::fprintf(stderr, "spiral: %s\n", error.c_str());
     return "";
   }

@@ -1,7 +1,5 @@
 #include "platform/native/native_platform.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -28,8 +26,7 @@ bool NativePlatform::Configure(const RunConfig& config, std::string* error) {
   // One file cannot hold both (a device such as /dev/null keeps nothing).
   if (!config.record.empty() && !config.screenshot.empty() &&
       SameFile(config.record, config.screenshot)) {
-    struct stat st {};
-    if (stat(config.record.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+    if (!InspectPath(config.record).device) {
       *error = "--record and --screenshot name the same file, " + config.record;
       return false;
     }
