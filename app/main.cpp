@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,8 +102,11 @@ int Run(const Options& options, Platform& platform) {
     app->Run();
   } catch (const ProgramEnd& e) {
     end = e;
+  } catch (const std::bad_alloc&) {
+    // A memory limit: a fatal error of its own.
+    end = ProgramEnd{kExitFatal, "cannot go on: out of memory"};
   } catch (const std::exception& e) {
-    // Out of memory or threads (a memory limit): a fatal error of its own.
+    // No thread to be had (the platform says which and why).
     end = ProgramEnd{kExitFatal, std::string("cannot go on: ") + e.what()};
   }
   player.reset();
@@ -145,8 +149,10 @@ int main(int argc, char** argv) {
   int status = kExitFatal;
   try {
     status = Run(*options, *platform);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "spiral: cannot go on: out of memory\n");
   } catch (const std::exception& e) {
-    // A thread or the memory for the start could not be had.
+    // A thread for the start could not be had.
     std::fprintf(stderr, "spiral: cannot go on: %s\n", e.what());
   }
   return platform->Finish(status);

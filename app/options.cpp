@@ -100,8 +100,11 @@ std::string Usage() {
          "In the window or a key script, F12 saves a numbered screenshot in the current\n"
          "folder, and F9 starts and stops a numbered recording there (at 30 frames a\n"
          "second unless --fps gives another).\n"
-         "exit status: 0 normal end, 1 fatal error, 2 bad command line,\n"
-         "3 headless key script ended while a key was awaited\n";
+         "An option given more than once takes its last value (a window id wins over\n"
+         "-root), so that a later option overrides an earlier one.\n"
+         "exit status: 0 normal end, 1 fatal error (a screenshot not written, a\n"
+         "recording cut by a write error), 2 bad command line, 3 headless key script\n"
+         "ended while a key was awaited\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error,

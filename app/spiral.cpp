@@ -85,7 +85,7 @@ void Spiral::StartUp() {
   LoadCoolPalette();
   Check();
   PaletteState = 1;
-  next_frame_s_ = frames_started_s_ = NowSeconds();
+  frames_started_s_ = NowSeconds();
 }
 
 void Spiral::PlanFrame() {
@@ -112,19 +112,29 @@ void Spiral::PlanFrame() {
   plan_.i_after = i;
 }
 
-// Waits for the next frame's turn under a frame cap. The wait is made of
-// event checks and host waits, so the timer, F10 and the window go on.
+// Waits for the next frame's turn under a frame cap: a period after the
+// turn of the frame before, so the first frame comes at once. The wait is
+// made of event checks and host waits, so the timer, F10 and the window go
+// on; the cap is read again after each, so a cap changed or lifted while
+// a frame waits counts at once.
 void Spiral::PaceFrame() {
-  const double period = 1.0 / options_.max_fps;
-  next_frame_s_ += period;
   double now = NowSeconds();
-  if (next_frame_s_ < now - period) next_frame_s_ = now;  // fell behind: do not race to catch up
-  while (now < next_frame_s_) {
+  for (;;) {
+    if (options_.max_fps <= 0) return;  // lifted while the frame waited
+    const double period = 1.0 / options_.max_fps;
+    // The first frame, or one that fell a period behind, goes now: no
+    // racing to catch up.
+    const double turn =
+        !last_turn_s_ || *last_turn_s_ + period < now - period ? now : *last_turn_s_ + period;
+    if (now >= turn) {
+      last_turn_s_ = turn;
+      return;
+    }
     // Whole milliseconds, at least one, so that the wait never spins; the
     // schedule is absolute, so rounding up does not add up over frames.
     // Clamped before the conversion: a tiny cap's period of days or more
     // does not fit an int.
-    const double ms = std::clamp(std::ceil((next_frame_s_ - now) * 1000), 1.0, 10.0);
+    const double ms = std::clamp(std::ceil((turn - now) * 1000), 1.0, 10.0);
     rt_.backend().Wait(static_cast<int>(ms));
     Check();
     now = NowSeconds();

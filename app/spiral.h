@@ -114,7 +114,7 @@ class Spiral {
   int64_t sines_reused() const { return sines_reused_; }
   // Ramp swaps made so far.
   int64_t ramp_swaps() const { return ramp_swaps_; }
-  // Changes the frame cap from the next frame on (0 runs free).
+  // Changes the frame cap, for a frame waiting its turn too (0 runs free).
   void SetMaxFps(double fps) { options_.max_fps = fps; }
   // The code level the frame loop runs at.
   CodeLevel code_level() const { return level_; }
@@ -236,7 +236,8 @@ class Spiral {
   int64_t frame_limit_ = 0;
   bool calls_frame_done_ = false;
   int64_t ramp_swaps_ = 0;
-  double next_frame_s_ = 0;
+  // The turn of the last frame under the frame cap; none before the first.
+  std::optional<double> last_turn_s_;
   double frames_started_s_ = 0;
 };
 

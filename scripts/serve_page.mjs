@@ -5,7 +5,7 @@
 // { isolate: false }) serves as a plain static host does, without them.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -20,11 +20,14 @@ const types = {
 
 export function servePage(dir, port = 0, { isolate = true } = {}) {
   const root = resolve(dir);
+  const inside = root.endsWith(sep) ? root : root + sep;
   const server = createServer(async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
       const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-      if (!file.startsWith(root)) throw new Error('outside');
+      // Inside the folder: below it, which a sibling whose name begins with
+      // the folder's (page-old beside page) is not.
+      if (!file.startsWith(inside)) throw new Error('outside');
       const data = await readFile(file);
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -224,6 +225,17 @@ TEST(CommandLine, FrameCapHoldsTheRateDown) {
   EXPECT_GE(fps, 5.0);
 }
 
+// Under a cap of a frame every two seconds the first frame comes at once:
+// the screen half a second after Enter is that of frame 1, as uncapped.
+TEST(CommandLine, FrameCapDrawsTheFirstFrameAtOnce) {
+  const Shot capped = RunHeadless("7{Enter}{wait 500}{F10}", {"--fps", "0.5"});
+  const Shot uncapped = RunHeadless("7{Enter}", {"--frames", "1"});
+  EXPECT_EQ(capped.run.status, 0) << capped.run.err;
+  EXPECT_EQ(uncapped.run.status, 0) << uncapped.run.err;
+  EXPECT_EQ(capped.image.pixels, uncapped.image.pixels);
+  EXPECT_EQ(capped.image.plte, uncapped.image.plte);
+}
+
 TEST(CommandLine, HelpAndVersionSucceedOnlyWhenWritten) {
   struct Case {
     const char* output;  // where standard output goes; nullptr: closed
@@ -401,6 +413,141 @@ TEST(CommandLine, ScriptedF12SavesANumberedScreenshotHeadless) {
   EXPECT_NE(first.pixels, third.pixels) << "the third is of the animation";
   EXPECT_EQ(RowText(end.pixels.data(), 1).find("Points"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, EveryScriptedF12SavesAFile) {
+  // The program is stopped while its presses fall due, so that they all
+  // come at once when it goes on, as from a schedule running late.
+  char pattern[] = "/tmp/spiral-f12s-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  std::string keys = "5{Enter}{wait 500}";
+  for (int press = 0; press < 50; ++press) keys += "{F12}";
+  keys += "{wait 300}{F10}";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    alarm(20);
+    execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--keys", keys.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(pid, SIGCONT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 50);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/spiral-0050.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, ScreenshotPathIsCheckedAtStartUp) {
+  // What the end could not write is found before the run: a bad command
+  // line, whatever the run would have done.
+  char pattern[] = "/tmp/spiral-shotdir-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {"/nonexistent-dir/x.png", std::strerror(ENOENT)},
+      {dir, std::strerror(EISDIR)},
+      {dir + "/x.png/y.png", std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RunResult r = RunSpiral({"--headless", "--keys", "5{Enter}{wait 3000}{F10}", "--frames",
+                                   "3", "--screenshot", c.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("spiral: --screenshot: cannot create " + c.path + ": " + c.reason),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the check left a file";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, RecordAndScreenshotIntoOneFileAreRefused) {
+  char pattern[] = "/tmp/spiral-same-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string file = dir + "/a.gif";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("older", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(link(file.c_str(), (dir + "/hard.gif").c_str()), 0);
+  ASSERT_EQ(symlink("a.gif", (dir + "/soft.gif").c_str()), 0);
+  struct Case {
+    std::string record, screenshot;
+  } cases[] = {
+      {file, file},
+      {file, dir + "/hard.gif"},
+      {dir + "/soft.gif", file},
+      {dir + "/./a.gif", file},
+      {dir + "/new.gif", dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/new.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record + " " + c.screenshot);
+    const RunResult r = RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "3", "--record",
+                                   c.record, "--screenshot", c.screenshot});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--record and --screenshot name the same file"), std::string::npos)
+        << r.err;
+    std::ifstream f(file);
+    std::string text;
+    std::getline(f, text);
+    EXPECT_EQ(text, "older");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.gif"));
+  }
+  // A device that keeps nothing may take both.
+  const RunResult null = RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "3", "--record",
+                                    "/dev/null", "--screenshot", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, ScreenshotIntoAFifoNobodyReadsFailsAtTheEnd) {
+  char pattern[] = "/tmp/spiral-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string fifo = dir + "/shot.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A run that waited for a reader would be ended by the timeout.
+  const RunResult r = RunSpiralWith(
+      {"--headless", "--keys", "5{Enter}", "--frames", "3", "--screenshot", fifo}, nullptr, 10);
+  EXPECT_EQ(r.status, 1) << "-1: it waited for a reader";
+  EXPECT_NE(r.err.find("cannot create " + fifo + ": no program reads the FIFO"), std::string::npos)
+      << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, HelpSaysWhatARepeatedOptionDoes) {
+  const RunResult r = RunSpiralWith({"--help"}, [] {
+    // Standard output into standard error's file, which the run returns.
+    dup2(2, 1);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("An option given more than once takes its last value"), std::string::npos)
+      << r.err;
+  // And it does.
+  const RunResult twice = RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "100000000",
+                                     "--frames", "2", "--report", "/dev/stderr"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_NE(twice.err.find("\"frames\": 2,"), std::string::npos) << twice.err;
 }
 
 // GCC names a sanitizer build by a macro, clang by a feature.

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -259,8 +261,9 @@ TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
   const RunResult run = RunWithFileLimit({"--headless", "--keys", "400{Enter}", "--frames", "60",
                                           "--fps", "1000", "--record", gif, "--screenshot", png},
                                          kLimit);
-  EXPECT_EQ(run.status, 0) << run.err;
-  // The run went on to its sixtieth frame.
+  // The run went on to its sixtieth frame, and its status says that the
+  // recording could not be completed.
+  EXPECT_EQ(run.status, 1) << run.err;
   IndexedImage end;
   std::string png_error;
   ASSERT_TRUE(ReadPng(png, &end, &png_error)) << png_error;
@@ -285,7 +288,7 @@ TEST(Record, FailedWriteCutsTheRecordingAndTheRunGoesOn) {
   // A device that takes nothing: the first frame fails, the run goes on.
   const RunResult full =
       RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "5", "--record", "/dev/full"});
-  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.status, 1) << full.err;
   EXPECT_EQ(Count(full.err, "recording cut after 0 frames"), 1u) << full.err;
 }
 
@@ -317,6 +320,203 @@ TEST(Record, EndsWithAWholeGifByEveryPath) {
     EXPECT_NE(run.err.find("nothing recorded into " + gif), std::string::npos) << run.err;
     EXPECT_EQ(FileSize(gif), -1);
   }
+}
+
+// A folder of its own for a test, removed with what is in it.
+class Folder {
+ public:
+  Folder() {
+    char pattern[] = "/tmp/spiral-folder-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~Folder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string At(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs the program in this folder.
+  RunResult Run(const std::vector<std::string>& args) const {
+    return testing::RunSpiralWith(args, [this] {
+      if (chdir(path_.c_str()) != 0) _exit(99);
+    });
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return f ? ss.str() : "(missing)";
+}
+
+TEST(Record, AnExistingFileIsReplacedOnlyOnceThereIsAFrame) {
+  // Every end before the first frame leaves the file there as it was, and
+  // nothing beside it.
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool signal_at_prompt;
+  } cases[] = {
+      {"--frames 0", {"--keys", "400{Enter}", "--frames", "0"}, 0, false},
+      {"F10 at the prompt", {"--keys", "{F10}5{Enter}"}, 0, false},
+      {"the key script ran out", {"--keys", "12"}, 3, false},
+      {"Ctrl+C at the prompt", {"--keys", "12{Ctrl+C}"}, 1, false},
+      {"SIGTERM at the prompt", {"--keys", "{wait 10000}"}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    const std::string gif = folder.At("keep.gif");
+    { std::ofstream(gif) << "older"; }
+    ASSERT_EQ(chmod(gif.c_str(), 0640), 0);
+    std::vector<std::string> args = {"--headless", "--record", gif};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    int status = -1;
+    if (c.signal_at_prompt) {
+      const pid_t pid = testing::StartSpiral(args, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, SIGTERM);
+      int wait_status = 0;
+      waitpid(pid, &wait_status, 0);
+      if (WIFEXITED(wait_status)) status = WEXITSTATUS(wait_status);
+    } else {
+      status = RunSpiral(args).status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ReadAll(gif), "older");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.gif"});
+  }
+
+  // With a frame the recording takes the file's place, keeping its
+  // permissions.
+  Folder folder;
+  const std::string gif = folder.At("keep.gif");
+  { std::ofstream(gif) << "older"; }
+  ASSERT_EQ(chmod(gif.c_str(), 0640), 0);
+  const RunResult run =
+      RunSpiral({"--headless", "--keys", "5{Enter}", "--frames", "3", "--record", gif});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string error;
+  EXPECT_EQ(DecodeGif(
+                gif, [](int, const ShownFrame&) {}, &error),
+            3)
+      << error;
+  struct stat st {};
+  ASSERT_EQ(stat(gif.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.gif"});
+}
+
+TEST(Record, FifoNobodyReadsIsACommandLineError) {
+  Folder folder;
+  const std::string fifo = folder.At("fifo.gif");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A run that waited for a reader would be ended by the timeout.
+  const RunResult run = testing::RunSpiralWith(
+      {"--headless", "--keys", "5{Enter}", "--frames", "3", "--record", fifo}, nullptr, 10);
+  EXPECT_EQ(run.status, 2) << "-1: it waited for a reader";
+  EXPECT_NE(run.err.find("--record: cannot create " + fifo + ": no program reads the FIFO"),
+            std::string::npos)
+      << run.err;
+}
+
+// Presses of F9 faster than the frames each start or stop a recording.
+TEST(Record, EveryPressOfF9Counts) {
+  Folder folder;
+  std::string keys = "5{Enter}{wait 100}";
+  for (int press = 0; press < 20; ++press) keys += "{F9}";
+  keys += "{wait 600}{F10}";
+  const RunResult run = folder.Run({"--headless", "--fps", "100", "--keys", keys});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 10; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "spiral-%04d.gif", n);
+    expected.push_back(name);
+    std::string error;
+    EXPECT_GE(DecodeGif(
+                  folder.At(name), [](int, const ShownFrame&) {}, &error),
+              1)
+        << name << ": " << error;
+  }
+  EXPECT_EQ(folder.Names(), expected) << run.err;
+
+  // Two presses in one frame period: a recording of one frame, said in
+  // the singular.
+  Folder one;
+  const RunResult single =
+      one.Run({"--headless", "--fps", "5", "--keys", "5{Enter}{F9}{F9}{wait 700}{F10}"});
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_NE(single.err.find("spiral: recorded 1 frame into spiral-0001.gif\n"), std::string::npos)
+      << single.err;
+  std::string error;
+  EXPECT_EQ(DecodeGif(
+                one.At("spiral-0001.gif"), [](int, const ShownFrame&) {}, &error),
+            1)
+      << error;
+}
+
+// Programs saving numbered screenshots and recordings in one folder at the
+// same time never take each other's names: every file is kept, whole.
+TEST(Record, ProgramsSharingAFolderKeepAllTheirNumberedFiles) {
+  Folder folder;
+  constexpr int kPrograms = 4, kShots = 25, kRecordings = 3;
+  std::string keys = "400{Enter}{wait 50}";
+  for (int k = 0; k < kShots; ++k) keys += "{F12}";
+  for (int k = 0; k < kRecordings; ++k) keys += "{F9}{wait 20}{F9}{wait 20}";
+  keys += "{wait 200}{F10}";
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(99);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 2);
+      alarm(30);
+      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--fps", "200", "--keys", keys.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  int pngs = 0, gifs = 0;
+  for (const std::string& name : folder.Names()) {
+    std::string error;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
+      IndexedImage image;
+      EXPECT_TRUE(ReadPng(folder.At(name), &image, &error)) << name << ": " << error;
+      ++pngs;
+    } else if (name.size() > 4 && name.substr(name.size() - 4) == ".gif") {
+      EXPECT_GE(DecodeGif(
+                    folder.At(name), [](int, const ShownFrame&) {}, &error),
+                1)
+          << name << ": " << error;
+      ++gifs;
+    } else {
+      ADD_FAILURE() << "left behind: " << name;
+    }
+  }
+  EXPECT_EQ(pngs, kPrograms * kShots);
+  EXPECT_EQ(gifs, kPrograms * kRecordings);
 }
 
 // What a frame shows, as one number: its attributes and colours.
@@ -485,8 +685,15 @@ TEST(GifFrameDelay, SpreadsTheHundredthsOverTheFrames) {
     double fps;
     std::vector<int> delays;
   } cases[] = {
-      {30, {3, 3, 4, 3, 3, 4}}, {25, {4, 4, 4, 4}}, {7.5, {13, 13, 14, 13, 13, 14}},
-      {60, {1, 2, 2, 1, 2, 2}}, {1, {100, 100}},
+      {30, {3, 3, 4, 3, 3, 4}},
+      {25, {4, 4, 4, 4}},
+      {7.5, {13, 13, 14, 13, 13, 14}},
+      {60, {1, 2, 2, 1, 2, 2}},
+      {1, {100, 100}},
+      // A GIF's delay has 16 bits: longer frames show for the longest it holds.
+      {0.001953125, {51200, 51200}},
+      {0.0015, {65535, 65535}},
+      {1e-9, {65535, 65535}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fps);

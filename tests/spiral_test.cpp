@@ -688,10 +688,11 @@ TEST_F(SpiralTest, FrameLimitEndsAtTheCheckBeforeTheNextFrame) {
   EXPECT_EQ(limited.FrameCount, 3.0f);
 }
 
-TEST_F(SpiralTest, TinyFrameCapsSleepInTheLongestWaits) {
-  // Periods of days up to far beyond an int's milliseconds: the frame waits
-  // in its longest sleeps, never in a spin of short ones.
-  for (double fps : {1e-5, 4e-7, 1e-12, 1e-300}) {
+// Under a frame cap the first frame comes at once, and the next waits its
+// turn: for periods of seconds, of days and far beyond an int's
+// milliseconds, in its longest sleeps, never in a spin of short ones.
+TEST_F(SpiralTest, FrameCapsDrawTheFirstFrameAtOnceThenSleepInTheLongestWaits) {
+  for (double fps : {0.5, 1e-5, 4e-7, 1e-12, 1e-300}) {
     SCOPED_TRACE(fps);
     Rig capped;
     Spiral app_capped(capped.rt, SpiralOptions{std::nullopt, fps});
@@ -703,11 +704,36 @@ TEST_F(SpiralTest, TinyFrameCapsSleepInTheLongestWaits) {
       if (waits.size() == 5) capped.rt.RequestQuit();
     };
     try {
+      app_capped.Frame();
+      EXPECT_TRUE(waits.empty()) << "the first frame waited";
       for (int frame = 0; frame < 10; ++frame) app_capped.Frame();
     } catch (const ProgramEnd&) {
     }
-    EXPECT_EQ(app_capped.frames_begun(), 0) << "the first frame did not wait its turn";
+    EXPECT_EQ(app_capped.frames_begun(), 1) << "the first frame at once, the second waiting";
     EXPECT_EQ(waits, std::vector<int>(5, 10));
+  }
+}
+
+// A cap changed while a frame waits its turn counts at once: a frame
+// waiting out a period of days goes when the cap is lifted or raised.
+TEST_F(SpiralTest, AFrameWaitingItsTurnFollowsAChangedCap) {
+  for (double new_fps : {0.0, 1e9}) {
+    SCOPED_TRACE(new_fps);
+    Rig capped;
+    Spiral app_capped(capped.rt, SpiralOptions{std::nullopt, 1e-5});
+    capped.TypeText("5\n");
+    app_capped.StartUp();
+    int waits = 0;
+    capped.backend.on_wait = [&] {
+      if (++waits == 3) app_capped.SetMaxFps(new_fps);
+      if (waits == 10000) capped.rt.RequestQuit();
+    };
+    try {
+      app_capped.Frame();
+      app_capped.Frame();
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(app_capped.frames_begun(), 2) << "the second frame waited on after " << waits;
   }
 }
 

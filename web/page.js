@@ -17,6 +17,10 @@
 //   keys=SCRIPT  typed from the moment the prompt first waits
 //   frames=N     ends when frame N is done
 //   fps=N        at most N frames a second; fps=0 runs uncapped
+// An address the page cannot take runs nothing and says why.
+//
+// One program runs at a time: window.spiral.start() (and "Start again")
+// stops the run under way, if any, before it starts the next.
 //
 // For tests and embedding: document.body.dataset.state is "loading",
 // "starting", "prompt", "running" or "ended", document.body.dataset.status
@@ -73,6 +77,7 @@
   const overlay = document.getElementById('overlay');
   const overlayText = document.getElementById('overlay-text');
   const overlayDetail = document.getElementById('overlay-detail');
+  const overlayHelp = document.getElementById('overlay-help');
   const fpsSelect = document.getElementById('fps');
   const countForm = document.getElementById('count-form');
   const countInput = document.getElementById('count');
@@ -397,12 +402,27 @@
     return args;
   }
 
+  // The note at the end: how the program ended and what it said. An
+  // address the page cannot take (status 2, as a bad command line) says
+  // the one thing wrong in the address's own terms, and what it takes.
   function showEnd(status, messages) {
-    overlayText.textContent = status === 0
-      ? 'The program has ended.'
-      : 'The program has ended with status ' + status + '.';
-    overlayDetail.textContent = messages.join('\n');
+    const badAddress = status === 2;
+    overlayText.textContent = badAddress
+      ? 'The page cannot run this address (status 2).'
+      : status === 0
+        ? 'The program has ended.'
+        : 'The program has ended with status ' + status + '.';
+    overlayDetail.textContent = badAddress
+      ? addressReason(messages[0] || '')
+      : messages.join('\n');
+    overlayHelp.hidden = !badAddress;
     overlay.hidden = false;
+  }
+  // The program's reason for a bad command line ("spiral: --frames needs
+  // ..."), for the address: its option as the address names it. The
+  // program's pointer to its command-line help is of no use here.
+  function addressReason(message) {
+    return message.replace(/^spiral: /, '').replace(/^--(count|keys|frames|fps)\b/, '$1');
   }
 
   // Where the program runs: "worker" where the page is cross-origin
@@ -429,12 +449,15 @@
       run = { ended: true };
       body.dataset.status = '2';
       setState('ended');
-      showEnd(2, ['spiral: ' + args]);
+      showEnd(2, [args]);
       return;
     }
     // What the program tells the page, wherever it runs.
+    // A run that has been stopped (a new start) tells the page nothing more.
     const events = {
-      beep: beep,
+      beep(hz, ms) {
+        if (!thisRun.ended) beep(hz, ms);
+      },
       status(framesBegun, waited, paused) {
         if (thisRun.ended) return;
         spiral.frames = Math.max(0, framesBegun - 1);
@@ -442,6 +465,7 @@
         setPaused(paused);
       },
       count(text) {
+        if (thisRun.ended) return;
         spiral.count = text;
         updateLink();
       },
@@ -457,6 +481,7 @@
       },
       print: (text) => console.log(text),
       printErr(text) {
+        if (thisRun.ended) return;
         messages.push(text);
         console.warn(text);
       },
@@ -519,6 +544,8 @@
       },
     };
     worker.onmessage = (e) => {
+      // What a stopped worker sent before it stopped stays unseen.
+      if (thisRun.ended) return;
       const m = e.data;
       switch (m.type) {
         case 'frame':
@@ -549,11 +576,15 @@
   }
 
   // The program in the page itself: spiral-async.js, loaded at its first
-  // run, which yields to the page between its steps.
+  // run, which yields to the page between its steps. Stopped, it stays
+  // where it is: the turn it waits for never comes, so it runs no further
+  // and touches nothing of the page's, and it goes with its last reference.
   function startInPage(args, events) {
     const keys = [];
     let wakeSleep = null;
     let pendingFps = -1;
+    const never = new Promise(() => {});
+    const turn = (promise) => promise.then(() => (thisRun.ended ? never : undefined));
     const thisRun = {
       ended: false,
       press(code, key, mods) {
@@ -587,9 +618,9 @@
         pendingFps = -1;
         return value;
       },
-      yieldToPage: yieldToPage,
+      yieldToPage: () => turn(yieldToPage()),
       sleep(ms) {
-        return new Promise((resolve) => {
+        return turn(new Promise((resolve) => {
           const done = () => {
             clearTimeout(timer);
             wakeSleep = null;
@@ -597,7 +628,7 @@
           };
           const timer = setTimeout(done, ms);
           wakeSleep = done;
-        });
+        }));
       },
     };
     inPageProgram().then(() => {

@@ -2,11 +2,13 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/files/files.h"
+#include "platform/frame/output_file.h"
 
 namespace spiral {
 namespace {
@@ -18,6 +20,7 @@ constexpr int kBitsPerPixel = 5;
 constexpr int kTableSize = 1 << kBitsPerPixel;
 constexpr uint8_t kUnchanged = kPaletteSize;
 constexpr int kSourceColourBits = 6;
+constexpr int kMaxDelay = 65535;  // hundredths: a GIF's delay has 16 bits
 
 // The palette as a GIF colour table. giflib copies the table it is given.
 struct GifColourTable {
@@ -100,27 +103,71 @@ GifRecorder::~GifRecorder() {
 
 int GifRecorder::FrameDelay(double fps, int64_t k) {
   const auto end = [fps](int64_t n) { return std::floor(static_cast<double>(n) * 100 / fps); };
-  return static_cast<int>(end(k) - end(k - 1));
+  return static_cast<int>(std::min(end(k) - end(k - 1), double{kMaxDelay}));
 }
 
 bool GifRecorder::Open(const std::string& path, std::string* error) {
   Finish(nullptr);
-  const int fd = OpenTruncated(path);
+  const OutputTarget target = ResolveOutput(path);
+  std::string temp;
+  int fd = -1;
+  if (target.in_place)
+    fd = OpenInPlace(path);
+  else if (target.is_folder)
+    errno = EISDIR;
+  else
+    fd = CreateTemporary(target, &temp);
   if (fd < 0) {
-    if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
     return false;
   }
+  Start(fd, path);
+  if (!IsOpen()) {
+    if (!temp.empty()) RemovePath(temp);
+    if (error) *error = "cannot record " + path + ": " + GifErrorString(gif_error_);
+    return false;
+  }
+  temp_ = temp;
+  target_ = target.target;
+  return true;
+}
+
+bool GifRecorder::OpenNumbered(const std::string& extension, std::string* error) {
+  Finish(nullptr);
+  std::string name;
+  const int fd = CreateNumbered(extension, &name);
+  if (fd < 0) {
+    if (error)
+      *error = errno == EEXIST ? "no free recording name left in this folder"
+                               : "cannot create a recording in this folder: " +
+                                     std::string(std::strerror(errno));
+    return false;
+  }
+  Start(fd, name);
+  if (!IsOpen()) {
+    RemovePath(name);
+    if (error) *error = "cannot record " + name + ": " + GifErrorString(gif_error_);
+    return false;
+  }
+  made_ = true;
+  return true;
+}
+
+void GifRecorder::Start(int fd, const std::string& path) {
   int code = 0;
   GifFileType* gif = EGifOpen(this, &GifRecorder::Collect, &code);
   if (!gif) {
     CloseFd(fd);
-    if (error) *error = "cannot record " + path + ": " + GifErrorString(code);
-    return false;
+    gif_error_ = code;
+    return;
   }
   EGifSetGifVersion(gif, true);  // frame delays need GIF89a
   fd_ = fd;
   gif_ = gif;
   path_ = path;
+  temp_.clear();
+  target_.clear();
+  made_ = false;
   header_written_ = false;
   gif_error_ = os_error_ = 0;
   discard_ = false;
@@ -129,7 +176,6 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   pending_.clear();
   previous_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   line_.resize(kScreenWidth);
-  return true;
 }
 
 int GifRecorder::Collect(GifFileType* gif, const uint8_t* data, int length) {
@@ -222,6 +268,14 @@ bool GifRecorder::WriteFrame(const FrameView& frame, int delay_cs) {
     }
   }
   if (!Flush()) return false;
+  // With a frame the recording is worth keeping: it takes its file's name.
+  if (first && !temp_.empty()) {
+    if (!MoveOver(temp_, target_)) {
+      os_error_ = errno;
+      return false;
+    }
+    temp_.clear();
+  }
   good_size_ = written_;
   ++frames_;
   std::memcpy(previous_.data(), frame.pixels, previous_.size());
@@ -260,12 +314,15 @@ void GifRecorder::Abandon() {
 }
 
 void GifRecorder::Discard() {
-  // Only the plain file this recorder wrote goes: not a device, and not what
-  // a symbolic link such as /dev/stdout names.
-  const bool plain = NamesOpenFile(path_, fd_);
   CloseFd(fd_);
   fd_ = -1;
-  if (plain) RemovePath(path_);
+  if (!temp_.empty()) {
+    RemovePath(temp_);
+    temp_.clear();
+  } else if (made_) {
+    RemovePath(path_);
+  }
+  made_ = false;
 }
 
 bool GifRecorder::Finish(std::string* error) {

@@ -22,9 +22,15 @@ class GifRecorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
-  // Creates (or empties) the file. False, with the reason in *error, if it
-  // cannot be created.
+  // Starts a recording into path. A file there (or none) is replaced only
+  // once the first frame is written: until then the frames go to a
+  // temporary file beside it (OutputTarget); a device or a FIFO is written
+  // in place. False, with the reason in *error, if the file cannot be made.
   bool Open(const std::string& path, std::string* error);
+  // Starts a recording into a new file of the first numbered name free in
+  // the current folder (spiral-0001.EXT, ...), which no other program can
+  // take from under it.
+  bool OpenNumbered(const std::string& extension, std::string* error);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Appends the frame, shown for delay_cs hundredths of a second. The first
@@ -41,8 +47,8 @@ class GifRecorder {
   // that it stays a valid GIF of the frames written before.
   //
   // A GIF needs a frame: a recording that ends before its first one leaves
-  // no file (a plain file is removed; a device, or a file named through a
-  // symbolic link, is left as it is, empty).
+  // what was there as it was (a numbered file it made is removed; a device
+  // is left as it is).
   bool AddFrame(const FrameView& frame, int delay_cs, std::string* error);
 
   // Writes the trailer and closes the file. False, with the reason, if the
@@ -57,10 +63,13 @@ class GifRecorder {
 
   // The delay of frame k (counted from 1) of a recording at fps frames a
   // second, in hundredths: frame k ends at floor(100 k / fps), so that the
-  // delays (3, 3, 4, ... at 30) add up to the length of the frames recorded.
+  // delays (3, 3, 4, ... at 30) add up to the length of the frames recorded,
+  // but never more than the 65,535 a GIF's delay can hold.
   static int FrameDelay(double fps, int64_t k);
 
  private:
+  // Takes the open file fd, to be named path.
+  void Start(int fd, const std::string& path);
   static int Collect(GifFileType* gif, const uint8_t* data, int length);
   bool WriteHeader(const Palette& palette);
   bool WriteFrame(const FrameView& frame, int delay_cs);
@@ -69,7 +78,8 @@ class GifRecorder {
   // Ends the file after a failed write: cut back to the last whole frame,
   // then the trailer; closes it.
   void Abandon();
-  // Closes a file of no frames and removes it if it is a plain file.
+  // Closes a file of no frames: a temporary file, or a numbered one it
+  // made, is removed.
   void Discard();
   void CloseGif();
   std::string Reason(const char* what) const;
@@ -77,6 +87,9 @@ class GifRecorder {
   int fd_ = -1;
   GifFileType* gif_ = nullptr;
   std::string path_;
+  std::string temp_;    // until the first frame: the file written, beside target_
+  std::string target_;  // the file the temporary one replaces
+  bool made_ = false;   // path_ is a file this recorder made
   bool header_written_ = false;
   bool discard_ = false;  // closing after a failure: giflib's output goes nowhere
   int gif_error_ = 0;     // giflib's error code of the last failure, 0 if none

@@ -1,11 +1,16 @@
 #include "platform/frame/recording.h"
 
 #include <cstdio>
-#include <utility>
+#include <string>
 
 namespace spiral {
+namespace {
 
-Recording::Recording(std::function<std::string()> next_name) : next_name_(std::move(next_name)) {}
+std::string Frames(int64_t n) {
+  return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+}  // namespace
 
 bool Recording::Open(const std::string& path, std::string* error) {
   started_by_key_ = false;
@@ -18,55 +23,51 @@ double Recording::Cap() const {
 }
 
 void Recording::OnFrame(const FrameView& frame) {
-  // A plain load first: the frame loop pays for no atomic write.
-  if (toggle_.load(std::memory_order_relaxed) &&
-      toggle_.exchange(false, std::memory_order_relaxed)) {
+  // A plain load first: the frame loop pays for no atomic write. One press
+  // is taken a frame (only this thread takes them), so that each starts or
+  // stops a recording of its own.
+  if (toggles_.load(std::memory_order_relaxed) > 0) {
+    toggles_.fetch_sub(1, std::memory_order_relaxed);
     if (recorder_.IsOpen()) {
-      Stop(true);
+      std::fputs(Stop(true).c_str(), stderr);
       return;
     }
-    const std::string path = next_name_ ? next_name_() : std::string();
     std::string error;
-    if (path.empty()) {
-      std::fprintf(stderr, "spiral: no free recording name left in this folder\n");
-      return;
-    }
-    if (!recorder_.Open(path, &error)) {
+    if (!recorder_.OpenNumbered("gif", &error)) {
       std::fprintf(stderr, "spiral: %s\n", error.c_str());
       return;
     }
     started_by_key_ = true;
-    std::fprintf(stderr, "spiral: recording %s (F9 stops)\n", path.c_str());
+    std::fprintf(stderr, "spiral: recording %s (F9 stops)\n", recorder_.path().c_str());
   }
   if (!recorder_.IsOpen()) return;
   const double fps = fps_ > 0 ? fps_ : kDefaultFps;
   std::string error;
   if (!recorder_.AddFrame(frame, GifRecorder::FrameDelay(fps, recorder_.frames() + 1), &error)) {
-    std::fprintf(stderr, "spiral: recording cut after %lld frames: %s\n",
-                 static_cast<long long>(recorder_.frames()), error.c_str());
+    cut_ = true;
+    std::fprintf(stderr, "spiral: recording cut after %s: %s\n", Frames(recorder_.frames()).c_str(),
+                 error.c_str());
   }
 }
 
-void Recording::Stop(bool announce) {
+std::string Recording::Stop(bool announce) {
   const std::string path = recorder_.path();
   const int64_t frames = recorder_.frames();
-  std::string error;
+  std::string error, said;
   if (!recorder_.Finish(&error)) {
-    std::fprintf(stderr, "spiral: recording cut after %lld frames: %s\n",
-                 static_cast<long long>(frames), error.c_str());
+    cut_ = true;
+    said = "spiral: recording cut after " + Frames(frames) + ": " + error + "\n";
   } else if (frames == 0) {
-    std::fprintf(stderr,
-                 "spiral: nothing recorded into %s: the program ended before its first frame\n",
-                 path.c_str());
+    said = "spiral: nothing recorded into " + path + ": the program ended before its first frame\n";
   } else if (announce) {
-    std::fprintf(stderr, "spiral: recorded %lld frames into %s\n", static_cast<long long>(frames),
-                 path.c_str());
+    said = "spiral: recorded " + Frames(frames) + " into " + path + "\n";
   }
   started_by_key_ = false;
+  return said;
 }
 
-void Recording::Finish() {
-  if (recorder_.IsOpen()) Stop(started_by_key_);
+std::string Recording::Finish() {
+  return recorder_.IsOpen() ? Stop(started_by_key_) : std::string();
 }
 
 }  // namespace spiral

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/frame/gif_recorder.h"
@@ -17,43 +15,48 @@ class Recording {
   // The frame rate a recording runs at when --fps does not say.
   static constexpr double kDefaultFps = 30;
 
-  // next_name gives the file of an F9 recording (empty if none is free).
-  explicit Recording(std::function<std::string()> next_name);
-
   // --fps, 0 if not given: the rate recordings run at.
   void SetFps(double fps) { fps_ = fps; }
 
-  // --record FILE: creates the file now, so that a path that cannot be
-  // written is found before anything starts.
+  // --record FILE: makes the file it writes now, so that a path that
+  // cannot be written is found before anything starts; FILE itself is
+  // replaced only once there is a frame.
   bool Open(const std::string& path, std::string* error);
 
   // F9, from any thread: a recording starts or stops at the end of the
-  // next frame.
-  void RequestToggle() { toggle_.store(true, std::memory_order_relaxed); }
+  // next frame. Presses faster than the frames are counted, and taken one
+  // a frame.
+  void RequestToggle() { toggles_.fetch_add(1, std::memory_order_relaxed); }
 
   // The frame cap in force: --fps, or kDefaultFps while recording without
   // it; 0 (free) otherwise.
   double Cap() const;
 
   // Main thread, when a frame's point steps are done: records the frame,
-  // and starts or stops a recording F9 asked for. Writing that fails ends
-  // the recording with one message on standard error; the program goes on.
+  // and starts or stops a recording F9 asked for (a numbered GIF in the
+  // current folder). Writing that fails ends the recording with one
+  // message on standard error; the program goes on.
   void OnFrame(const FrameView& frame);
 
   bool IsRecording() const { return recorder_.IsOpen(); }
   // The file being recorded into; empty when none is.
   std::string RecordingInto() const { return recorder_.IsOpen() ? recorder_.path() : ""; }
 
-  // At the program's end, by whatever path: ends the file.
-  void Finish();
+  // At the program's end, by whatever path: ends the file. Returns what
+  // is to be said of it on standard error (lines, or nothing).
+  std::string Finish();
+
+  // True once a recording was cut by a write error.
+  bool Cut() const { return cut_; }
 
  private:
-  // Ends the file; says where it went if announce.
-  void Stop(bool announce);
+  // Ends the file; the lines that say how it ended, and where it went if
+  // announce.
+  std::string Stop(bool announce);
 
   double fps_ = 0;
-  std::function<std::string()> next_name_;
-  std::atomic<bool> toggle_{false};
+  std::atomic<int> toggles_{0};  // F9 presses not yet taken
+  bool cut_ = false;
   GifRecorder recorder_;
   bool started_by_key_ = false;  // F9's recordings say where they went
 };

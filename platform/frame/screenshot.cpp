@@ -2,14 +2,12 @@
 
 #include <png.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/files/files.h"
+#include "platform/frame/output_file.h"
 
 namespace spiral {
 namespace {
@@ -88,51 +86,9 @@ bool WriteAndClose(FILE* file, const png_color* plte, png_bytep* rows, std::stri
   return false;
 }
 
-// The folder of path and its last part, for a temporary file beside it.
-void SplitPath(const std::string& path, std::string* dir, std::string* base) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    *dir = ".";
-    *base = path;
-  } else {
-    *dir = slash == 0 ? "/" : path.substr(0, slash);
-    *base = path.substr(slash + 1);
-  }
-}
-
-// Creates a new file beside target, named after it, that nobody else has:
-// the file the screenshot is written to before it takes the target's name.
-// Created 0666 less the umask, as a plain fopen would; an existing target
-// keeps its permissions.
-FILE* CreateTemporary(const std::string& target, const PathKind* existing, std::string* temp) {
-  static std::atomic<unsigned> counter{0};
-  std::string dir, base;
-  SplitPath(target, &dir, &base);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp =
-        dir + "/." + base + ".tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
-    const int fd = CreateNewFile(*temp, existing ? &existing->mode : nullptr);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    FILE* file = StreamOn(fd);
-    if (!file) {
-      const int saved = errno;
-      CloseFd(fd);
-      RemovePath(*temp);
-      errno = saved;
-    }
-    return file;
-  }
-  errno = EEXIST;
-  return nullptr;
-}
-
-}  // namespace
-
-bool WriteScreenshot(const std::string& path, const FrameView& frame, std::string* error) {
-  std::string why;
+// Writes the frame's PNG into the open descriptor fd and closes it; said
+// to be path's in *error.
+bool WriteFrame(int fd, const std::string& path, const FrameView& frame, std::string* error) {
   // Two attributes per byte, the left pixel in the high nibble.
   constexpr int kRowBytes = kScreenWidth / 2;
   std::vector<png_byte> packed(static_cast<size_t>(kRowBytes) * kScreenHeight);
@@ -149,37 +105,47 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
     const Rgb6& c = (*frame.palette)[i];
     plte[i] = png_color{Expand6(c.r), Expand6(c.g), Expand6(c.b)};
   }
-
-  // A regular file (or none yet) is replaced whole: the PNG is written to a
-  // temporary file beside it that takes its name only once complete, so a
-  // failure or a signal never leaves a partial file under the name, and
-  // never removes what was there. A symbolic link keeps pointing where it
-  // did: its target is replaced. Anything else (a device, a FIFO) is
-  // written in place.
-  std::string target = path;
-  const PathKind kind = InspectPath(path);
-  if (kind.exists && kind.regular && kind.link) target = ResolvedPath(path);
-  const bool dangling = !kind.exists && kind.link;
-  const bool in_place = (kind.exists && !kind.regular) || dangling;
-  std::string temp;
-  FILE* file = nullptr;
-  if (!in_place) {
-    file = CreateTemporary(target, kind.exists ? &kind : nullptr, &temp);
-    if (!file) temp.clear();
-  }
-  // Where no file can be made beside the target (a folder that is not
-  // ours), it is written in place as a plain open would.
-  if (!file) file = std::fopen(path.c_str(), "wb");
+  FILE* file = StreamOn(fd);
   if (!file) {
-    if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+    const int saved = errno;
+    CloseFd(fd);
+    if (error) *error = "cannot create " + path + ": " + std::strerror(saved);
     return false;
   }
+  std::string why;
   if (!WriteAndClose(file, plte, rows.data(), &why)) {
-    if (!temp.empty()) RemovePath(temp);
     if (error) *error = "cannot write " + path + ": " + why;
     return false;
   }
-  if (!temp.empty() && !MoveOver(temp, target)) {
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenshot(const std::string& path, const FrameView& frame, std::string* error) {
+  // The PNG is written to a temporary file beside the target that takes
+  // its name only once complete, so that a failure or a signal never
+  // leaves a partial file under the name, and never removes what was
+  // there. Only what cannot be replaced (a device, a FIFO) is written in
+  // place; where no temporary file can be made the screenshot fails.
+  const OutputTarget target = ResolveOutput(path);
+  std::string temp;
+  int fd = -1;
+  if (target.in_place)
+    fd = OpenInPlace(path);
+  else if (target.is_folder)
+    errno = EISDIR;
+  else
+    fd = CreateTemporary(target, &temp);
+  if (fd < 0) {
+    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
+    return false;
+  }
+  if (!WriteFrame(fd, path, frame, error)) {
+    if (!temp.empty()) RemovePath(temp);
+    return false;
+  }
+  if (!temp.empty() && !MoveOver(temp, target.target)) {
     const int saved = errno;
     RemovePath(temp);
     if (error) *error = "cannot write " + path + ": " + std::strerror(saved);
@@ -188,26 +154,31 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
   return true;
 }
 
-std::string NextNumberedName(const std::string& dir, const std::string& extension) {
-  for (int n = 1; n <= 9999; ++n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04d", n);
-    std::string name = "spiral-" + std::string(number) + "." + extension;
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    if (!PathTaken(path)) return path;
-  }
-  return {};
-}
-
 std::string SaveNumberedScreenshot(const FrameView& frame) {
-  std::string path = NextNumberedName("", "png");
-  std::string error;
-  if (path.empty()) {
-    std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
+  // Written whole under a temporary name first, then given the first
+  // numbered name free at that moment, which no other program can take
+  // from under it.
+  OutputTarget here;
+  here.target = "spiral.png";  // any name in the current folder
+  std::string temp, error;
+  const int fd = CreateTemporary(here, &temp);
+  if (fd < 0) {
+    std::fprintf(stderr, "spiral: cannot save a screenshot in this folder: %s\n",
+                 std::strerror(errno));
     return "";
   }
-  if (!WriteScreenshot(path, frame, &error)) {
+  if (!WriteFrame(fd, "a screenshot", frame, &error)) {
+    RemovePath(temp);
     std::fprintf(stderr, "spiral: %s\n", error.c_str());
+    return "";
+  }
+  std::string path = ClaimNumberedName(temp, "png");
+  if (path.empty()) {
+    if (errno == EEXIST)
+      std::fprintf(stderr, "spiral: no free screenshot name left in this folder\n");
+    else
+      std::fprintf(stderr, "spiral: cannot save a screenshot in this folder: %s\n",
+                   std::strerror(errno));
     return "";
   }
   std::fprintf(stderr, "spiral: saved %s\n", path.c_str());

@@ -5,21 +5,21 @@
 #include <string>
 
 #include "platform/frame/frame.h"
+#include "platform/frame/output_file.h"
 
 namespace spiral {
 
 // Writes an indexed PNG (colour type 3) whose pixel values are the
 // attributes and whose PLTE holds the palette, each 6-bit component v as
-// round(v * 255 / 63). Returns false and sets *error on failure.
+// round(v * 255 / 63). A file is replaced whole or not at all
+// (OutputTarget); a device or a FIFO is written in place, and a FIFO
+// nobody reads fails at once. Returns false and sets *error on failure.
 bool WriteScreenshot(const std::string& path, const FrameView& frame, std::string* error);
 
-// The first of dir/spiral-0001.EXT, dir/spiral-0002.EXT, ... that does not
-// exist yet (dir empty: the current folder); empty if all 9999 are taken.
-std::string NextNumberedName(const std::string& dir, const std::string& extension);
-
 // F12: saves the frame as the next numbered screenshot in the current
-// folder (spiral-0001.png, ...) and says so on standard error, as it says
-// what went wrong. Returns the file's name, empty if none was saved.
+// folder (spiral-0001.png, ...), under a number no other program has
+// taken, and says so on standard error, as it says what went wrong. Returns the file's name, empty
+// if none was saved.
 std::string SaveNumberedScreenshot(const FrameView& frame);
 
 }  // namespace spiral

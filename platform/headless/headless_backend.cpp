@@ -12,14 +12,15 @@ void HeadlessBackend::Wait(int timeout_ms) {
 
 void HeadlessBackend::PressDisplayKey(Key key) {
   if (key != Key::kF12) return;
-  screenshot_asked_ = true;
+  screenshot_asked_.fetch_add(1);
   if (links_.attention) links_.attention();
   waiter_.Wake();
 }
 
 void HeadlessBackend::SaveAskedScreenshot() {
-  if (!screenshot_asked_.exchange(false) || !links_.frame.pixels) return;
-  SaveNumberedScreenshot(links_.frame);
+  // Each press saves a file of its own, however fast they came.
+  for (int asked = screenshot_asked_.exchange(0); asked > 0 && links_.frame.pixels; --asked)
+    SaveNumberedScreenshot(links_.frame);
 }
 
 }  // namespace spiral

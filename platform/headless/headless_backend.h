@@ -28,7 +28,7 @@ class HeadlessBackend : public Backend {
   void SaveAskedScreenshot();
 
   BackendLinks links_;
-  std::atomic<bool> screenshot_asked_{false};
+  std::atomic<int> screenshot_asked_{0};  // F12 presses not yet saved
   Waiter waiter_;
 };
 

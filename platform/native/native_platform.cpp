@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/frame/output_file.h"
 #include "platform/frame/screenshot.h"
 #include "platform/native/process.h"
 
 namespace spiral {
 
-NativePlatform::NativePlatform(BackendMaker make_backend)
-    : make_backend_(std::move(make_backend)),
-      recording_([] { return NextNumberedName("", "gif"); }) {
+NativePlatform::NativePlatform(BackendMaker make_backend) : make_backend_(std::move(make_backend)) {
   SignalWatcher::BlockTerminationSignals();
 }
 
@@ -25,8 +24,21 @@ bool NativePlatform::Configure(const RunConfig& config, std::string* error) {
   UseFineTimers();
   screenshot_ = config.screenshot;
   recording_.SetFps(config.fps);
-  // A recording's file is made before anything starts, so that a path that
-  // cannot be written is a command-line error.
+  // One file cannot hold both (a device such as /dev/null keeps nothing).
+  if (!config.record.empty() && !config.screenshot.empty() &&
+      SameFile(config.record, config.screenshot)) {
+    if (!InspectPath(config.record).device) {
+      *error = "--record and --screenshot name the same file, " + config.record;
+      return false;
+    }
+  }
+  // The files the run writes are checked before anything starts, so that a
+  // path that cannot be written is a command-line error; a recording's
+  // file is made now.
+  if (!config.screenshot.empty() && !CheckWritable(config.screenshot, error)) {
+    *error = "--screenshot: " + *error;
+    return false;
+  }
   if (!config.record.empty() && !recording_.Open(config.record, error)) {
     *error = "--record: " + *error;
     return false;
@@ -78,12 +90,16 @@ void NativePlatform::Ending(const FrameView& screen, int* status) {
   if (!screenshot_.empty() && !WriteScreenshot(screenshot_, screen, &screenshot_error_) &&
       *status == 0)
     *status = 1;
+  // A recording that could not be completed fails the run too, though the
+  // run went on.
+  recording_said_ = recording_.Finish();
+  if (recording_.Cut() && *status == 0) *status = 1;
 }
 
 void NativePlatform::Ended(int, const std::string& message, int64_t) {
   // Messages go out once the display is closed, after anything the
   // window's libraries said.
-  recording_.Finish();
+  std::fputs(recording_said_.c_str(), stderr);
   if (!screenshot_error_.empty()) std::fprintf(stderr, "spiral: %s\n", screenshot_error_.c_str());
   if (!message.empty()) std::fprintf(stderr, "spiral: %s\n", message.c_str());
   signals_.reset();
@@ -92,7 +108,7 @@ void NativePlatform::Ended(int, const std::string& message, int64_t) {
 
 int NativePlatform::Finish(int status) {
   // A run cut short by an exception has not ended its recording yet.
-  recording_.Finish();
+  std::fputs(recording_.Finish().c_str(), stderr);
   TearDown();
   // A thread stuck on a frozen display is not waited for.
   ExitProcess(status);

@@ -49,7 +49,8 @@ class NativePlatform : public Platform {
   std::string screenshot_;        // --screenshot
   std::string screenshot_error_;  // why it could not be saved
   Recording recording_;
-  double cap_ = 0;  // the frame cap last given to the program
+  std::string recording_said_;  // how the recording ended, said once the display is closed
+  double cap_ = 0;              // the frame cap last given to the program
   ProgramLinks links_;
   std::unique_ptr<ScheduleThread> schedule_thread_;
   std::unique_ptr<Backend> backend_;

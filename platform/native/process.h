@@ -5,6 +5,9 @@
 // exit-time clean-up that would free what the thread still uses.
 #pragma once
 
+#include <string>
+#include <system_error>
+
 namespace spiral {
 
 // Descriptors 0 to 2 that are closed are opened on /dev/null, so that no
@@ -21,6 +24,13 @@ void UseFineTimers();
 // Says that a thread was left running (any thread).
 void NoteThreadLeftRunning();
 bool ThreadLeftRunning();
+
+// Why the thread for `purpose` ("the schedule") could not be started, as
+// what the program cannot go on without: "no thread for the schedule: no
+// memory for its 8 MB stack (Resource temporarily unavailable)". The C
+// library says EAGAIN both when no more threads may be had and when their
+// stack cannot be mapped; which it was is found out here.
+std::string ThreadFailure(const char* purpose, const std::system_error& error);
 
 // Ends the process with status: exit() as usual, or, with a thread left
 // running, standard streams flushed and _exit().

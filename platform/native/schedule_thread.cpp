@@ -1,6 +1,10 @@
 #include "platform/native/schedule_thread.h"
 
 #include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/native/process.h"
 
 namespace spiral {
 
@@ -8,9 +12,9 @@ ScheduleThread::ScheduleThread(Scheduler& scheduler) : scheduler_(scheduler) {
   scheduler_.SetOnChange([this] { Poke(); });
   try {
     thread_ = std::thread([this] { Run(); });
-  } catch (...) {
+  } catch (const std::system_error& e) {
     scheduler_.SetOnChange(nullptr);
-    throw;
+    throw std::runtime_error(ThreadFailure("the schedule", e));
   }
 }
 

@@ -20,10 +20,10 @@
 
 #include "platform/frame/screenshot.h"
 #include "platform/native/process.h"
+#include "platform/native/stderr_capture.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/sdl/session_bus.h"
-#include "platform/sdl/stderr_capture.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_presenter.h"
 #include "platform/sdl/window_sound.h"
@@ -139,6 +139,9 @@ struct SdlBackend::Impl {
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
   void HandleKey(const SDL_KeyboardEvent& key);
   void TakeFrame();
+  // Sizes our window back when it is larger than it may be; whether it is
+  // still larger.
+  bool SizeBack();
   // The display connection broke: the program is told and the window
   // thread goes no further.
   [[noreturn]] void DisplayLost();
@@ -213,6 +216,10 @@ struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   uint64_t foreign_id = 0;  // the X window someone else made that we draw into, if any
   WindowPresenter presenter;
+  // The size our window opened at, and whether it is larger than it may be
+  // until it is sized back: nothing is presented meanwhile.
+  int opened_w = 0, opened_h = 0;
+  bool oversized = false;
   WindowSound sound{[this] { return Send(kCodeSound); }, [this] { return Send(kCodeBeep); }};
 };
 
@@ -244,7 +251,7 @@ bool SdlBackend::Impl::Open(std::string* why) {
   try {
     thread = std::thread([this] { Run(); });
   } catch (const std::system_error& e) {
-    if (why) *why = std::string("cannot start the window thread: ") + e.what();
+    if (why) *why = ThreadFailure("the window", e);
     return false;
   }
   // Bounded, and given up when the program is asked to end meanwhile: a
@@ -381,7 +388,7 @@ void SdlBackend::Impl::Run() {
         ask_at_us = now + present_period_us;
       }
       int timeout_ms = until(ask_at_us, now);
-      if (due) {
+      if (due && !oversized) {
         const uint64_t next = last_present_us + present_period_us;
         if (now >= next) {
           TakeFrame();
@@ -393,7 +400,7 @@ void SdlBackend::Impl::Run() {
           continue;
         }
         timeout_ms = std::min(timeout_ms, until(next, now));
-      } else if (black_at_us != 0) {
+      } else if (black_at_us != 0 && !oversized) {
         if (now >= black_at_us) {
           presenter.Present();
           last_present_us = NowUs();
@@ -443,10 +450,11 @@ void SdlBackend::Impl::WaitAndHandle(int timeout_ms, bool* redraw, bool* take) {
   if (from_display || now - last_pump_ms >= kPumpEveryMs) {
     SDL_PumpEvents();
     last_pump_ms = now;
-    // A window someone else made can be destroyed under us (the
-    // screensaver ends, the preview closes): that ends the program as
-    // closing our own window does.
-    if (foreign_id != 0 && !connection.WindowExists(foreign_id)) {
+    // The window can be destroyed under us by another client (the
+    // screensaver that made it ends, the preview closes, a tool closes
+    // ours): that ends the program as the close button does.
+    const uint64_t shown_in = foreign_id != 0 ? foreign_id : connection.window_id();
+    if (shown_in != 0 && !connection.WindowExists(shown_in)) {
       std::lock_guard<std::mutex> lock(links_mutex);
       if (links.request_quit) links.request_quit();
     }
@@ -551,6 +559,7 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
     window = SDL_CreateWindow("spiral", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window) {
+      SDL_GetWindowSize(window, &opened_w, &opened_h);
       SetIcon(window);
       // The pointer is hidden over a picture that fills the screen.
       if (config.fullscreen) SDL_ShowCursor(SDL_DISABLE);
@@ -641,6 +650,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
         }
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          oversized = SizeBack();
           presenter.Resized();
           *redraw = true;
           return;
@@ -744,6 +754,36 @@ void SdlBackend::Impl::ShowTitle() {
       if (!note.empty()) title += " - " + note;
   }
   SDL_SetWindowTitle(window, title.c_str());
+}
+
+// Another client can make our window any size, up to 32767 pixels a side,
+// and a window surface or a drawable of that size is more than the display
+// connection can carry (Xlib aborts the process). A window larger than all
+// the displays together, and than it opened at, is sized back to that, and
+// shows the picture letterboxed.
+bool SdlBackend::Impl::SizeBack() {
+  if (foreign_id != 0 || window == nullptr) return false;  // not ours to size
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  int most_w = std::max(opened_w, kScreenWidth), most_h = std::max(opened_h, kScreenHeight);
+  int left = 0, top = 0, right = 0, bottom = 0;  // all the displays together
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    const bool first = right == left;
+    left = first ? bounds.x : std::min(left, bounds.x);
+    top = first ? bounds.y : std::min(top, bounds.y);
+    right = first ? bounds.x + bounds.w : std::max(right, bounds.x + bounds.w);
+    bottom = first ? bounds.y + bounds.h : std::max(bottom, bounds.y + bounds.h);
+  }
+  most_w = std::max(most_w, right - left);
+  most_h = std::max(most_h, bottom - top);
+  if (w <= most_w && h <= most_h) return false;
+  SDL_SetWindowSize(window, std::min(w, most_w), std::min(h, most_h));
+  // SDL takes the new size at once, and the display gets the request
+  // before anything drawn at it; a size SDL did not take is not drawn at.
+  SDL_GetWindowSize(window, &w, &h);
+  return w > most_w || h > most_h;
 }
 
 void SdlBackend::Impl::TakeFrame() {

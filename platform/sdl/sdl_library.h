@@ -25,13 +25,16 @@
   X(SDL_FreeSurface)                    \
   X(SDL_GetCurrentDisplayMode)          \
   X(SDL_GetCurrentVideoDriver)          \
+  X(SDL_GetDisplayBounds)               \
   X(SDL_GetDisplayUsableBounds)         \
   X(SDL_GetError)                       \
+  X(SDL_GetNumVideoDisplays)            \
   X(SDL_GetQueuedAudioSize)             \
   X(SDL_GetRendererOutputSize)          \
   X(SDL_GetWindowDisplayIndex)          \
   X(SDL_GetWindowFlags)                 \
   X(SDL_GetWindowPixelFormat)           \
+  X(SDL_GetWindowSize)                  \
   X(SDL_GetWindowSurface)               \
   X(SDL_Init)                           \
   X(SDL_InitSubSystem)                  \
@@ -57,6 +60,7 @@
   X(SDL_SetTextureScaleMode)            \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowIcon)                  \
+  X(SDL_SetWindowSize)                  \
   X(SDL_SetWindowTitle)                 \
   X(SDL_ShowCursor)                     \
   X(SDL_StopTextInput)                  \

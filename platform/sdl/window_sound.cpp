@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/native/process.h"
+#include "platform/native/stderr_capture.h"
 #include "platform/sdl/sdl_library.h"
 
 namespace spiral {
@@ -79,8 +80,14 @@ void WindowSound::Look() {
 }
 
 void WindowSound::Probe() {
+  // The sound libraries report on standard error what is only no beep (no
+  // configuration, no server, a home folder they cannot write in): that is
+  // held back and dropped, while the program's own lines pass on.
+  StderrCapture capture;
+  capture.Begin();
   SilenceAlsa();
   Open();
+  capture.End();
   // The beep asked for meanwhile, unless so long ago that it would no
   // longer go with what asked for it.
   const uint64_t asked = beep_waiting_us_.exchange(0);

@@ -117,6 +117,7 @@ X11Connection X11Connection::Of(SDL_Window* window, void* get_window_wm_info) {
   dlclose(xlib);  // SDL keeps it loaded
   if (connection.events_queued_ == nullptr) return connection;
   connection.display_ = info.info.x11.display;
+  connection.window_id_ = info.info.x11.window;
   connection.fd_ = ConnectionNumber(info.info.x11.display);
   return connection;
 }

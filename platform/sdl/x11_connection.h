@@ -23,6 +23,8 @@ class X11Connection {
 
   bool Valid() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // The X window SDL made for `window`.
+  uint64_t window_id() const { return window_id_; }
   // Sends what was asked of the display, takes in what it sent without
   // waiting, and says whether events wait in Xlib's queue: those are not
   // seen by a poll of the descriptor.
@@ -59,6 +61,7 @@ class X11Connection {
   void* events_queued_ = nullptr;
   void* get_window_attributes_ = nullptr;
   int fd_ = -1;
+  uint64_t window_id_ = 0;
 };
 
 }  // namespace spiral

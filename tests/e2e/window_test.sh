@@ -32,10 +32,11 @@ WORK=$(mktemp -d)
 XVFB_PID=
 XVFB16_PID=
 SPIRAL_PID=
+LISTENER=
 cleanup() {
   if [ -n "$SPIRAL_PID" ]; then kill "$SPIRAL_PID" 2>/dev/null; wait "$SPIRAL_PID" 2>/dev/null; fi
   local pid
-  for pid in $WESTON_PID $XVFB_PID $XVFB16_PID; do
+  for pid in $WESTON_PID $LISTENER $XVFB_PID $XVFB16_PID; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -324,14 +325,14 @@ f9_records() {
   wait_for_line 'recording spiral-0001.gif' || return 1
   sleep 1
   xdotool key F9 || return 1
-  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  wait_for_line 'recorded [0-9]* frames* into spiral-0001.gif' || return 1
   xdotool key F9 || return 1
   wait_for_line 'recording spiral-0002.gif' || return 1
   sleep 0.5
   xdotool key F10 || return 1
   expect_exit 0 10 || return 1
   for gif in spiral-0001.gif spiral-0002.gif; do
-    frames=$(sed -n "s/.*recorded \\([0-9]*\\) frames into $gif/\\1/p" "$WORK/err")
+    frames=$(sed -n "s/.*recorded \\([0-9]*\\) frames* into $gif/\\1/p" "$WORK/err")
     if [ -z "$frames" ]; then
       echo "standard error never said how many frames went into $gif:"
       cat "$WORK/err"
@@ -369,7 +370,7 @@ title_shows_the_run() {
   xdotool key F9 || return 1
   wait_for_title ' - recording spiral-0001.gif' || return 1
   xdotool key F9 || return 1
-  wait_for_line 'recorded [0-9]* frames into spiral-0001.gif' || return 1
+  wait_for_line 'recorded [0-9]* frames* into spiral-0001.gif' || return 1
   wait_for_title '^spiral - [0-9]+ frames/s, [0-9]+ points/s$' || return 1
   xdotool key Pause || return 1
   wait_for_title ' - paused$' || return 1
@@ -663,6 +664,120 @@ memory_limits_end() {
   done
 }
 
+# A window another client makes as large as X allows (32767 x 32767, far
+# beyond what a window surface or a drawable can carry over the display
+# connection) is sized back to the display's size and shows the animation
+# letterboxed there, to its normal end; by the window's surface and by a GL
+# renderer.
+huge_window_is_sized_back() {
+  local geometry=
+  rm -f "$WORK/huge.png"
+  start --scale 1 --screenshot "$WORK/huge.png" || return 1
+  uses_renderer_asked || return 1
+  xdotool type --delay 30 '50' && xdotool key Return || return 1
+  expect_animates || return 1
+  xdotool windowmove "$WIN" 0 0 && xdotool windowsize "$WIN" 32767 32767 || return 1
+  for _ in $(seq 50); do
+    geometry=$(xdotool getwindowgeometry "$WIN" | sed -n 's/^ *Geometry: //p')
+    [ "$geometry" = 1280x1024 ] && break
+    sleep 0.1
+  done
+  [ "$geometry" = 1280x1024 ] || { echo "window is $geometry, expected 1280x1024"; return 1; }
+  expect_animates || return 1
+  xdotool key F10 || return 1
+  expect_exit 0 10 || return 1
+  [ -s "$WORK/huge.png" ] || { echo "no screenshot"; return 1; }
+}
+
+# The window destroyed by another client (not through the window manager's
+# close button): the program ends as the close button has it end, with its
+# screenshot.
+destroyed_window_ends() {
+  rm -f "$WORK/destroyed.png"
+  start --scale 1 --screenshot "$WORK/destroyed.png" || return 1
+  xdotool type --delay 30 '50' && xdotool key Return || return 1
+  expect_animates || return 1
+  xdotool windowclose "$WIN" || return 1
+  expect_end 0 5 || return 1
+  [ -s "$WORK/destroyed.png" ] || { echo "no screenshot"; return 1; }
+}
+
+# Listens on the Unix socket $1, takes every connection and never answers:
+# a display or a sound server that is frozen. Sets LISTENER to its pid.
+listen_silently() {
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(sys.argv[1])
+s.listen(8)
+held = []
+while True:
+    c, _ = s.accept()
+    held.append(c)
+' "$1" </dev/null >/dev/null 2>&1 &
+  LISTENER=$!
+  for _ in $(seq 50); do [ -S "$1" ] && return 0; sleep 0.1; done
+  echo "nothing listens on $1"
+  return 1
+}
+
+# A display that takes the connection and never answers: the window thread
+# is stuck inside the display's opening while the program, asked to end,
+# says why its screenshot failed, on standard error.
+silent_display_at_start_reports() {
+  local n=70 ok=0
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  mkdir -p /tmp/.X11-unix
+  listen_silently "/tmp/.X11-unix/X$n" || return 1
+  DISPLAY=:$n timeout -k 5 60 "$BIN" --scale 1 --screenshot /dev/full </dev/null >"$WORK/out" 2>"$WORK/err" &
+  SPIRAL_PID=$!
+  sleep 1
+  kill -TERM "$SPIRAL_PID"
+  if expect_end 1 5; then
+    grep -q '^spiral: cannot write /dev/full: ' "$WORK/err" && ok=1
+    [ "$ok" = 1 ] || { echo "standard error:"; cat "$WORK/err"; }
+  fi
+  kill "$LISTENER"
+  wait "$LISTENER" 2>/dev/null
+  LISTENER=
+  rm -f "/tmp/.X11-unix/X$n"
+  [ "$ok" = 1 ]
+}
+
+# What the sound libraries say as they start without what they look for
+# (no configuration, no runtime folder, a server that never answers) is not
+# passed on, while the program's own lines are, even those said while a
+# sound server keeps the start waiting. Each row: the sound driver ("-" for
+# SDL's choice) and whether its server never answers.
+sound_start_says_nothing() {
+  local row driver silent rc vars
+  mkdir -p "$WORK/soundhome"
+  for row in "- no" "pipewire no" "pulseaudio no" "pulseaudio yes"; do
+    read -r driver silent <<<"$row"
+    vars=(HOME="$WORK/soundhome")
+    [ "$driver" != - ] && vars+=(SDL_AUDIODRIVER="$driver")
+    if [ "$silent" = yes ]; then
+      rm -f "$WORK/silent.sock"
+      listen_silently "$WORK/silent.sock" || return 1
+      vars+=(PULSE_SERVER="unix:$WORK/silent.sock")
+    fi
+    rm -f spiral-*.png
+    env -u XDG_RUNTIME_DIR "${vars[@]}" timeout -k 5 30 "$BIN" --scale 1 \
+      --keys '{Up}{wait 700}5{Enter}{wait 200}{F12}{wait 200}{F10}' </dev/null >"$WORK/out" 2>"$WORK/err"
+    rc=$?
+    if [ "$silent" = yes ]; then
+      kill "$LISTENER"
+      wait "$LISTENER" 2>/dev/null
+      LISTENER=
+    fi
+    if [ "$rc" != 0 ] || [ "$(cat "$WORK/err")" != "spiral: saved spiral-0001.png" ]; then
+      echo "$row: exit status $rc; standard error:"
+      cat "$WORK/err"
+      return 1
+    fi
+  done
+}
+
 # --- under Wayland: a compositor nested in the X server ------------------
 
 # Weston with its X11 backend, in a window of the X server, with its desktop
@@ -785,6 +900,11 @@ check() {
     wait "$SPIRAL_PID" 2>/dev/null
     SPIRAL_PID=
   fi
+  if [ -n "$LISTENER" ]; then
+    kill "$LISTENER" 2>/dev/null
+    wait "$LISTENER" 2>/dev/null
+    LISTENER=
+  fi
 }
 
 check "headless reference of the prompt" reference_prompt
@@ -865,6 +985,15 @@ check "a lost display ends the program its own way" lost_display_ends_it
 check "a frozen display does not hold the end" frozen_display_end_is_bounded
 check "a frozen display does not hold the start" frozen_display_at_start
 check "a sound server that never answers holds nothing" slow_sound_server
+check "a window sized beyond the display is sized back" huge_window_is_sized_back
+if [ -z "$THREAD_SANITIZED" ]; then
+  check "a window sized beyond the display is sized back (opengl)" \
+    with SDL_RENDER_DRIVER=opengl huge_window_is_sized_back
+fi
+check "a window destroyed by another client ends the program" destroyed_window_ends
+check "a display that never answers at start: the end's messages reach standard error" \
+  silent_display_at_start_reports
+check "the sound libraries' complaints at their start are not passed on" sound_start_says_nothing
 if [ -z "$THREAD_SANITIZED" ]; then
   check "Wayland: the window shows the screen, and F10 ends it" wayland_shows_the_screen
   check "Wayland: the close button ends it" wayland_close_button_ends

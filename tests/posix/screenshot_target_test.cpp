@@ -1,7 +1,9 @@
 // Screenshots over what is already there (links, devices, FIFOs, files
 // with permissions, a write that fails half-way) and the numbered names,
 // on a POSIX system.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,16 +124,66 @@ TEST_F(ScreenshotTargetTest, ReplacesAFileWholeAndKeepsItsPermissions) {
 
 TEST_F(ScreenshotTargetTest, WritesAFifoInPlace) {
   ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  // The reader is there before the write begins: opened without waiting
+  // for a writer, it waits for the bytes, then for the writer's end.
+  const int in = open(At("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(in, 0);
   std::string read;
-  std::thread reader([&] { read = ReadText("fifo"); });
+  std::thread reader([&] {
+    char buf[4096];
+    for (;;) {
+      pollfd p{in, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n <= 0) break;
+      read.append(buf, static_cast<size_t>(n));
+    }
+  });
   std::string error;
   EXPECT_TRUE(WriteScreenshot(At("fifo"), screen.View(), &error)) << error;
   reader.join();
+  close(in);
   EXPECT_EQ(read.substr(0, 8), kPngSignature);
   struct stat st;
   ASSERT_EQ(lstat(At("fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
+}
+
+TEST_F(ScreenshotTargetTest, FifoNobodyReadsFailsAtOnce) {
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  // In a child, so that a write that waits for a reader is ended.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(5);
+    std::string error;
+    const bool ok = WriteScreenshot(At("fifo"), screen.View(), &error);
+    _exit(ok ? 10 : error.find("no program reads the FIFO") != std::string::npos ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "it waited for a reader";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: written, 11: no reason given";
+}
+
+TEST_F(ScreenshotTargetTest, NoTemporaryFileBesideItMeansNoWrite) {
+  // A file reached only where no file can be made: an open file that has
+  // no name left, through the process's own descriptor of it. It could be
+  // written only in place, so it is not written at all.
+  WriteText("shot.png", "older");
+  const int fd = open(At("shot.png").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(At("shot.png").c_str()), 0);
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  std::string error;
+  EXPECT_FALSE(WriteScreenshot(path, screen.View(), &error));
+  EXPECT_NE(error.find("cannot create " + path), std::string::npos) << error;
+  char text[16] = {};
+  EXPECT_EQ(pread(fd, text, sizeof text - 1, 0), 5);
+  EXPECT_STREQ(text, "older");
+  close(fd);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 class ScreenshotNameTest : public ::testing::Test {

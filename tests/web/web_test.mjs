@@ -7,7 +7,9 @@
 //   number of frames, leaves the canvas pixel for pixel as the native
 //   program leaves its screen (the corner of the rate lines aside: the timer
 //   runs on real time), with the program in its worker; a count outside its
-//   grammar runs nothing;
+//   grammar runs nothing, and a bad address says why in the stage;
+// - under a tiny frame cap the first frame comes at once;
+// - a start while a program runs ends it first;
 // - "abc" and Enter typed on the page's keyboard give the native "Redo from
 //   start" screen, with the line editor's cursor shown on the new prompt;
 // - F10 while the animation runs ends the program at once, with status 0;
@@ -104,6 +106,7 @@ function differences(page, native, skip = () => false) {
 }
 
 const inRateCorner = (x, y) => x < RATE_CORNER.width && y < RATE_CORNER.height;
+const visible = (page, selector) => page.locator(selector).isVisible();
 
 const server = await servePage(pageDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/`;
@@ -201,6 +204,44 @@ await check('the address\'s count types itself; any other count runs nothing', a
   }
 });
 
+// Any other bad address says in one line what is wrong with it, in the
+// address's terms, with what the address takes, and the note keeps its
+// heading and its button inside the stage, in a tall window and a short
+// one where what it says must scroll.
+await check('a bad address says why in one line, and what the page takes, inside the stage',
+  async (page) => {
+    const BAD = [
+      ['frames=abc', 'frames'], ['fps=fast', 'fps'], [`keys=${encodeURIComponent('{Nope}')}`, 'keys'],
+      ['count=x', 'count=x'],
+    ];
+    for (const [width, height] of [[1280, 720], [1280, 240]]) {
+      await page.setViewportSize({ width, height });
+      for (const [address, names] of BAD) {
+        const what = `?${address} at ${width} x ${height}`;
+        await page.goto(`${base}?${address}`);
+        await waitForState(page, 'ended', 10000);
+        const s = await state(page);
+        if (s.status !== '2' || s.frames !== 0) throw new Error(`${what}: status ${s.status}`);
+        const detail = await page.textContent('#overlay-detail');
+        if (!detail.startsWith(names) || /\n|--/.test(detail)) {
+          throw new Error(`${what}: the reason is ${JSON.stringify(detail)}`);
+        }
+        if (!(await visible(page, '#overlay-help'))) throw new Error(`${what}: no word of what it takes`);
+        const boxes = await page.evaluate(() => Object.fromEntries(
+          ['stage', 'overlay-text', 'overlay-detail', 'restart'].map((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            return [id, { top: box.top, bottom: box.bottom }];
+          })));
+        for (const id of ['overlay-text', 'overlay-detail', 'restart']) {
+          const box = boxes[id];
+          if (box.top < Math.max(0, boxes.stage.top) || box.bottom > Math.min(height, boxes.stage.bottom)) {
+            throw new Error(`${what}: #${id} lies outside the stage: ${JSON.stringify(boxes)}`);
+          }
+        }
+      }
+    }
+  });
+
 await check('"abc" and Enter on the keyboard give the native "Redo from start"', async (page) => {
   const native = await nativeScreen('abc{Enter}');
   await page.goto(base);
@@ -294,9 +335,50 @@ for (const count of [400, 0]) {
   });
 }
 
-// --- A phone ---------------------------------------------------------------
+// A cap of a frame in decades draws the first frame at once, as the native
+// program does, and a cap set by the control while the next frame waits
+// its turn lets it go.
+await check('under a tiny frame cap the first frame comes at once', async (page) => {
+  const native = await nativeScreen('7{Enter}', 1);
+  await page.goto(`${base}?count=7&fps=1e-9`);
+  await waitForState(page, 'running', 10000);
+  let diff = [];
+  for (const until = Date.now() + 5000; Date.now() < until;) {
+    diff = differences(await canvasPixels(page), native, inRateCorner);
+    if (diff.length === 0) break;
+    await page.waitForTimeout(50);
+  }
+  if (diff.length) throw new Error(`frame 1 differs:\n${diff.slice(0, 10).join('\n')}`);
+  await page.selectOption('#fps', '30');
+  await page.waitForFunction(() => window.spiral.frames > 10, null, { timeout: 5000 });
+});
 
-const visible = (page, selector) => page.locator(selector).isVisible();
+// One program at a time: a start while a program runs ends it first, so
+// that once the new one has ended nothing draws on the canvas; a start
+// while the one before is still starting too.
+async function expectOneProgram(page, address) {
+  await page.goto(address);
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 30000 });
+  await page.evaluate(() => {
+    window.spiral.start();
+    window.spiral.start();
+  });
+  await page.waitForFunction(() => window.spiral.frames > 100, null, { timeout: 30000 });
+  await page.keyboard.press('F10');
+  await waitForState(page, 'ended', 5000);
+  const s = await state(page);
+  if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
+  const last = await canvasPixels(page);
+  await page.waitForTimeout(300);
+  const diff = differences(await canvasPixels(page), last);
+  if (diff.length) throw new Error(`${diff.length} pixels changed after the end: a program runs on`);
+}
+
+await check('a start while the program runs ends it first', async (page) => {
+  await expectOneProgram(page, `${base}?count=40&fps=0`);
+});
+
+// --- A phone ---------------------------------------------------------------
 
 // A count typed in the number field as a phone's soft keyboard types, text
 // without key presses, then its Enter: the line editor answers "Redo from
@@ -598,6 +680,7 @@ async function whereItRuns(page) {
     await waitForState(page, 'ended', 1000);
     const s = await state(page);
     if (s.status !== '0') throw new Error(`status ${s.status}, not 0`);
+    await expectOneProgram(page, `${plain}?count=40&fps=0`);
   }, { ...DESKTOP, serviceWorkers: 'block' });
   plainServer.close();
 }

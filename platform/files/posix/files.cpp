@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace spiral {
@@ -15,7 +16,11 @@ PathKind InspectPath(const std::string& path) {
   if (stat(path.c_str(), &st) == 0) {
     kind.exists = true;
     kind.regular = S_ISREG(st.st_mode);
+    kind.folder = S_ISDIR(st.st_mode);
+    kind.fifo = S_ISFIFO(st.st_mode);
+    kind.device = S_ISCHR(st.st_mode);
     kind.mode = st.st_mode & 07777;
+    kind.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   }
   struct stat link;
   kind.link = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
@@ -43,6 +48,14 @@ int CreateNewFile(const std::string& path, const unsigned* mode) {
 
 int OpenTruncated(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int OpenWithoutWaiting(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 FILE* StreamOn(int fd) {
@@ -80,8 +93,18 @@ bool MoveOver(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool LinkNew(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 int ProcessId() {
   return static_cast<int>(getpid());
+}
+
+size_t LastSeparator(const std::string& path) {
+  return path.find_last_of('/');
 }
 
 }  // namespace spiral

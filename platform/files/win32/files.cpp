@@ -65,7 +65,18 @@ PathKind InspectPath(const std::string& path) {
   if (_stat64(path.c_str(), &st) == 0) {
     kind.exists = true;
     kind.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    kind.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+    kind.device = (st.st_mode & _S_IFMT) == _S_IFCHR;
     kind.mode = st.st_mode & 0777;
+    // Which file it is: the volume's serial number and the file's index.
+    HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info))
+      kind.id = FileId{info.dwVolumeSerialNumber,
+                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
   const DWORD attributes = GetFileAttributesA(path.c_str());
   kind.link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -83,14 +94,31 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 int CreateNewFile(const std::string& path, const unsigned* mode) {
-  // Windows keeps one permission bit, the owner's write.
-  const int pmode = mode && (*mode & 0200) == 0 ? _S_IREAD : _S_IREAD | _S_IWRITE;
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, pmode);
+  // Opened so that the file can be renamed while it is open: a recording
+  // takes its name with its first frame and goes on writing. Windows keeps
+  // one permission bit, the owner's write.
+  const DWORD attributes =
+      mode && (*mode & 0200) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, attributes, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    SetErrnoFromLastError();
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
 }
 
 int OpenTruncated(const std::string& path) {
   return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
+}
+
+// Windows' pipes are not files with names here: nothing waits for a reader.
+int OpenWithoutWaiting(const std::string& path) {
+  return OpenTruncated(path);
 }
 
 FILE* StreamOn(int fd) {
@@ -147,8 +175,24 @@ bool MoveOver(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool LinkNew(const std::string& from, const std::string& to) {
+  if (CreateHardLinkA(to.c_str(), from.c_str(), nullptr)) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
+    errno = EEXIST;
+    return false;
+  }
+  // A file system without hard links: a move that replaces nothing.
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
 int ProcessId() {
   return _getpid();
+}
+
+size_t LastSeparator(const std::string& path) {
+  return path.find_last_of("/\\\\");
 }
 
 }  // namespace spiral

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 namespace spiral {
 namespace {
@@ -43,6 +45,16 @@ void NoteThreadLeftRunning() {
 
 bool ThreadLeftRunning() {
   return left_running;
+}
+
+std::string ThreadFailure(const char* purpose, const std::system_error& error) {
+  // Windows reserves a thread's stack from the address space: where no
+  // more can be had, the thread fails for want of memory.
+  std::string why = std::string("no thread for ") + purpose + ": ";
+  if (error.code() == std::errc::resource_unavailable_try_again ||
+      error.code() == std::errc::not_enough_memory)
+    return why + "no memory for its stack (" + error.code().message() + ")";
+  return why + error.code().message();
 }
 
 void ExitProcess(int status) {  // spiral's, not Windows' ::ExitProcess
