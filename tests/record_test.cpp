@@ -438,8 +438,11 @@ TEST(Record, EveryPressOfF9Counts) {
   Folder folder;
   std::string keys = "5{Enter}{wait 100}";
   for (int press = 0; press < 20; ++press) keys += "{F9}";
-  keys += "{wait 600}{F10}";
-  const RunResult run = folder.Run({"--headless", "--fps", "100", "--keys", keys});
+  // Ended by its last frame, long after the presses, however slowly the
+  // frames come.
+  keys += "{wait 20000}{F10}";
+  const RunResult run =
+      folder.Run({"--headless", "--fps", "100", "--frames", "100", "--keys", keys});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> expected;
   for (int n = 1; n <= 10; ++n) {
@@ -457,8 +460,8 @@ TEST(Record, EveryPressOfF9Counts) {
   // Two presses in one frame period: a recording of one frame, said in
   // the singular.
   Folder one;
-  const RunResult single =
-      one.Run({"--headless", "--fps", "5", "--keys", "5{Enter}{F9}{F9}{wait 700}{F10}"});
+  const RunResult single = one.Run(
+      {"--headless", "--fps", "5", "--frames", "4", "--keys", "5{Enter}{F9}{F9}{wait 20000}{F10}"});
   ASSERT_EQ(single.status, 0) << single.err;
   EXPECT_NE(single.err.find("spiral: recorded 1 frame into spiral-0001.gif\n"), std::string::npos)
       << single.err;
@@ -477,7 +480,10 @@ TEST(Record, ProgramsSharingAFolderKeepAllTheirNumberedFiles) {
   std::string keys = "400{Enter}{wait 50}";
   for (int k = 0; k < kShots; ++k) keys += "{F12}";
   for (int k = 0; k < kRecordings; ++k) keys += "{F9}{wait 20}{F9}{wait 20}";
-  keys += "{wait 200}{F10}";
+  // The run ends at its last frame, long after the presses, which are taken
+  // one a frame however slowly the frames come (a sanitized build, a busy
+  // machine): an F10 soon after the last press could end it first.
+  keys += "{wait 20000}{F10}";
   std::vector<pid_t> pids;
   for (int p = 0; p < kPrograms; ++p) {
     const pid_t pid = fork();
@@ -487,8 +493,8 @@ TEST(Record, ProgramsSharingAFolderKeepAllTheirNumberedFiles) {
       dup2(null, 0);
       dup2(null, 2);
       alarm(30);
-      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--fps", "200", "--keys", keys.c_str(),
-            static_cast<char*>(nullptr));
+      execl(SPIRAL_BINARY, SPIRAL_BINARY, "--headless", "--fps", "200", "--frames", "400", "--keys",
+            keys.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     pids.push_back(pid);
