@@ -21,5 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZLIB_USE_STATIC_LIBS ON)
 
-# Programs built here (the tests) run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Programs built here (the tests) run under Wine, whose wine starts 64-bit
+# programs too.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

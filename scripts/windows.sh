@@ -1,14 +1,41 @@
 #!/usr/bin/env bash
 # spiral for 64-bit Windows, cross-built with MinGW-w64.
-#   scripts/windows.sh build   builds build-win/spiral.exe
+#   scripts/windows.sh build   builds build-win/spiral.exe and the download:
+#                              build-win/spiral-VERSION-win64.zip and the
+#                              installer build-win/spiral-VERSION-win64.exe
+#   scripts/windows.sh test    builds the Windows unit tests and runs them
+#                              under Wine, compares the program's screens
+#                              with the Linux program's (build/app/spiral, or
+#                              SPIRAL_LINUX_BINARY), ends a run with Ctrl+C,
+#                              and installs, runs and uninstalls the
+#                              installer's program
+# Both install what is missing first (scripts/deps.sh --windows).
 # SPIRAL_WIN_DIR puts the build somewhere else than build-win/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${SPIRAL_WIN_DIR:-build-win}")
 export SPIRAL_WIN_DIR="$out"
+jobs=${SPIRAL_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 
-build() {
-  # The compilers, Wine and the sources of libpng and giflib.
+# Wine's own files live in the build folder, made once: the first start
+# (wineboot) takes a while. Its messages say nothing about the program.
+export WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+start_wine() {
+  mkdir -p "$out"
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "windows.sh: setting up Wine in $WINEPREFIX" >&2
+    wineboot -i >/dev/null 2>&1
+  fi
+  # One server for all the runs, ended when this script ends, and Wine's
+  # own services started once by a run that writes nowhere: the services
+  # live on and would hold on to the output of the run that started them,
+  # keeping a test's pipes open after the test.
+  wineserver -p 60 >/dev/null 2>&1 </dev/null || true
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  wineboot >/dev/null 2>&1 </dev/null
+}
+
+configure() {
   scripts/deps.sh --windows
   # The font converter and the icon maker run on this machine during the
   # build.
@@ -25,17 +52,45 @@ build() {
   fi
   cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPIRAL_WITH_SDL=OFF -DSPIRAL_BUILD_BENCH=OFF \
-    -DSPIRAL_BUILD_TESTS=OFF -DSPIRAL_WINDOWS_SOURCES="$out/sources" \
+    -DSPIRAL_BUILD_TESTS=ON \
+    -DSPIRAL_WINDOWS_SOURCES="$out/sources" \
     -DSPIRAL_FONT_TOOL="$out/host/psf2cpp" -DSPIRAL_ICON_TOOL="$out/host/make_icons" >/dev/null
-  cmake --build "$out/cmake" -j "${SPIRAL_JOBS:-4}"
+}
+
+build() {
+  configure
+  cmake --build "$out/cmake" -j "$jobs" --target spiral
   cp "$out/cmake/app/spiral.exe" "$out/spiral.exe"
-  echo "windows.sh: the program is $out/spiral.exe" >&2
+  # What a Windows user downloads: a zip and an installer.
+  rm -rf "$out/package"
+  cpack --config "$out/cmake/CPackConfig.cmake" -B "$out/package" >/dev/null
+  cp "$out"/package/spiral-*-win64.zip "$out"/package/spiral-*-win64.exe "$out/"
+  echo "windows.sh: the program is $out/spiral.exe, the download" \
+       "$(cd "$out" && echo spiral-*-win64.zip) and $(cd "$out" && echo spiral-*-win64.exe)" >&2
+}
+
+run_tests() {
+  build
+  start_wine
+  # Building the tests lists them, which runs them under Wine.
+  cmake --build "$out/cmake" -j "$jobs"
+  ctest --test-dir "$out/cmake" --output-on-failure -j "$jobs"
+  local linux=${SPIRAL_LINUX_BINARY:-build/app/spiral}
+  if [[ ! -x "$linux" ]]; then
+    echo "windows.sh: $linux is missing: build the Linux program first" >&2
+    exit 1
+  fi
+  rm -rf "$out/screens"
+  python3 tests/windows/same_screens.py "$linux" "$out/spiral.exe" "$out/screens"
+  tests/windows/console_break_test.sh "$out/spiral.exe" "$out/console-break"
+  tests/windows/installer_test.sh "$(echo "$out"/spiral-*-win64.exe)" "$(echo "$out"/spiral-*-win64.zip)"
 }
 
 case "${1:-}" in
   build) build ;;
+  test) run_tests ;;
   *)
-    echo "usage: scripts/windows.sh build" >&2
+    echo "usage: scripts/windows.sh build | test" >&2
     exit 2
     ;;
 esac

@@ -1,17 +1,13 @@
 #include "tests/test_support.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
+#include "platform/files/files.h"
 #include "services/font.h"
 
 namespace spiral::testing {
@@ -92,70 +88,12 @@ bool ReadPng(const std::string& path, IndexedImage* out, std::string* error) {
   return true;
 }
 
-RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s) {
-  return RunSpiralWith(args, nullptr, timeout_s);
-}
-
-RunResult RunSpiralWith(const std::vector<std::string>& args, const std::function<void()>& in_child,
-                        int timeout_s) {
-  const std::string err_path = TempPath(".err");
-  std::vector<std::string> argv_s = {SPIRAL_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_s.size() + 1);
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd : {in, out, err})
-      if (fd > 2) close(fd);
-    if (in_child) in_child();
-    alarm(static_cast<unsigned>(timeout_s));  // SIGALRM ends a hung run
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  RunResult r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  std::ifstream f(err_path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  std::remove(err_path.c_str());
-  return r;
-}
-
-pid_t StartSpiral(const std::vector<std::string>& args, int timeout_s) {
-  std::vector<std::string> argv_s = {SPIRAL_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_s.size() + 1);
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    if (in > 2) close(in);
-    alarm(static_cast<unsigned>(timeout_s));
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 std::string TempPath(const std::string& suffix) {
   static std::atomic<int> counter{0};
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/spiral-test-" + std::to_string(getpid()) + "-" +
-         std::to_string(counter++) + suffix;
+  // TMPDIR, else /tmp; on Windows TMP or TEMP.
+  return (std::filesystem::temp_directory_path() /
+          ("spiral-test-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + suffix))
+      .string();
 }
 
 }  // namespace spiral::testing

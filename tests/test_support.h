@@ -38,7 +38,8 @@ struct RunResult {
 };
 RunResult RunSpiral(const std::vector<std::string>& args, int timeout_s = 60);
 // The same with in_child run in the child just before the program starts,
-// to change its standard streams or its folder.
+// to change its standard streams or its folder (POSIX systems only, as
+// StartSpiral).
 RunResult RunSpiralWith(const std::vector<std::string>& args, const std::function<void()>& in_child,
                         int timeout_s = 60);
 
