@@ -7,8 +7,9 @@
 #                              under Wine, compares the program's screens
 #                              with the Linux program's (build/app/spiral, or
 #                              SPIRAL_LINUX_BINARY), ends a run with Ctrl+C,
-#                              and installs, runs and uninstalls the
-#                              installer's program
+#                              installs, runs and uninstalls the
+#                              installer's program, and types into the
+#                              window and grabs it under Xvfb
 # Both install what is missing first (scripts/deps.sh --windows).
 # SPIRAL_WIN_DIR puts the build somewhere else than build-win/.
 set -euo pipefail
@@ -84,6 +85,8 @@ run_tests() {
   python3 tests/windows/same_screens.py "$linux" "$out/spiral.exe" "$out/screens"
   tests/windows/console_break_test.sh "$out/spiral.exe" "$out/console-break"
   tests/windows/installer_test.sh "$(echo "$out"/spiral-*-win64.exe)" "$(echo "$out"/spiral-*-win64.zip)"
+  # Last: it restarts Wine's server on an X server of its own.
+  tests/windows/window_test.sh "$out/spiral.exe"
 }
 
 case "${1:-}" in

@@ -30,6 +30,7 @@ SPIRAL_PID=
 cleanup() {
   if [ -n "$SPIRAL_PID" ]; then kill "$SPIRAL_PID" 2>/dev/null; wait "$SPIRAL_PID" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
   rm -rf "$WORK"
 }
@@ -55,8 +56,12 @@ DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
 export DISPLAY
 export WINEPREFIX=${WINEPREFIX:-$WORK/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then wineboot -i >/dev/null 2>&1 </dev/null; fi
-# One Wine server for all the runs, its services started by a run that
+# One Wine server for all the runs, on this X server: a server already
+# running in the prefix may have started Wine's desktop without a display,
+# where no window can be made. Its services are started by a run that
 # writes nowhere (they live on and would hold a run's output open).
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
 wineserver -p 60 >/dev/null 2>&1 </dev/null
 wineboot >/dev/null 2>&1 </dev/null
 echo "window_test: Xvfb on $DISPLAY, Wine in $WINEPREFIX"
