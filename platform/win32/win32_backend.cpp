@@ -369,8 +369,14 @@ void Win32Backend::Impl::Run() {
 }
 
 bool Win32Backend::Impl::StartUp(std::string* why) {
-  // Pixels are pixels: a scaled desktop does not blur the picture.
-  SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // Pixels are pixels: a scaled desktop does not blur the picture. Looked
+  // up, as Windows before 10 has no such call.
+  using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+    if (auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext"))))
+      set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   icon = MakeIcon();
   WNDCLASSEXW wc{};
