@@ -4,15 +4,19 @@
 # the focused window), grabbed with ImageMagick's import and compared with
 # the program's own screenshots (tests/e2e/compare_grab.py).
 #
-#   window_test.sh SPIRAL.EXE
+#   window_test.sh SPIRAL.EXE [WM_CLOSE]
 #
+# WM_CLOSE is the Linux tests' tool that closes a window as a window
+# manager's close button does (tests/e2e/wm_close.c); without it that
+# check is left out.
 # WINEPREFIX names Wine's folder (a new one in a temporary folder if not
 # set, which takes a while to set up); WINE the loader (wine). Needs the
 # Debian packages wine64, xvfb, xdotool, imagemagick and python3.
 set -u
 
-EXE=${1:?usage: window_test.sh SPIRAL.EXE}
+EXE=${1:?usage: window_test.sh SPIRAL.EXE [WM_CLOSE]}
 EXE=$(realpath "$EXE")
+WM_CLOSE=${2:+$(realpath "$2")}
 HERE=$(cd "$(dirname "$0")" && pwd)
 COMPARE="$HERE/../e2e/compare_grab.py"
 WINE=${WINE:-wine}
@@ -254,6 +258,15 @@ alt_f4_closes() {
   expect_exit 0 15
 }
 
+# The close button ends the program as F10 does.
+close_button_ends() {
+  start --scale 1 || return 1
+  xdotool type --delay 30 '5' && xdotool key Return || return 1
+  expect_animates || return 1
+  "$WM_CLOSE" "$WIN" || return 1
+  expect_exit 0 15
+}
+
 # Ctrl+C and Ctrl+Break at the prompt stop the program with *Break*.
 breaks_at_the_prompt() {
   start --scale 1 || return 1
@@ -287,6 +300,11 @@ check "the window shows the prompt and the frames, and F10 ends it" window_shows
 check "the window's frames are the headless run's" window_frames_are_headless_frames
 check "default scale, rates in the title, F11 letterboxed, Alt+F10 ends it" fullscreen_and_alt_f10
 check "Alt+F4 ends it" alt_f4_closes
+if [ -n "$WM_CLOSE" ]; then
+  check "the close button ends it" close_button_ends
+else
+  echo "skip the close button ends it (no WM_CLOSE tool given)"
+fi
 check "Ctrl+C at the prompt breaks" breaks_at_the_prompt ctrl+c
 check "Ctrl+Break at the prompt breaks" breaks_at_the_prompt ctrl+Pause
 
