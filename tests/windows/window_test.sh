@@ -186,8 +186,8 @@ reference_prompt() {
   fi
 }
 
-# The window shows the prompt and what is typed there, a count starts the
-# animation, a grab of a paused frame equals F12's screenshot of it, and
+# The window shows the prompt and what is typed there (but a key that ends
+# a pause, which the pause takes), a count starts the animation, a grab of a paused frame equals F12's screenshot of it, and
 # F10 ends the run with status 0 (the first F10 only ends the pause, as
 # any key does).
 window_shows_the_frames() {
@@ -195,7 +195,7 @@ window_shows_the_frames() {
   rm -f spiral-*.png
   start --scale 1 || return 1
   expect_geometry 640x480 || return 1
-  xdotool type --delay 30 '12' || return 1
+  xdotool key Pause && xdotool type --delay 30 '512' || return 1
   expect_shown "$WORK/prompt12.png" 1 1 31 || return 1
   xdotool key Return || return 1
   expect_animates || return 1
