@@ -10,6 +10,9 @@
 #if SPIRAL_WITH_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
+#if SPIRAL_WITH_WIN32
+#include "platform/win32/win32_backend.h"
+#endif
 #endif
 
 namespace spiral {
@@ -20,13 +23,15 @@ std::unique_ptr<Platform> MakePlatform() {
 #else
   return std::make_unique<NativePlatform>([](const RunConfig& config) -> std::unique_ptr<Backend> {
     if (config.headless) return std::make_unique<HeadlessBackend>();
-#if SPIRAL_WITH_SDL
+#if SPIRAL_WITH_WIN32
+    return std::make_unique<Win32Backend>(
+        Win32Config{config.scale, config.fullscreen, config.into_root || config.into_window != 0});
+#elif SPIRAL_WITH_SDL
     return std::make_unique<SdlBackend>(
         SdlConfig{config.scale, config.fullscreen, config.into_root, config.into_window});
 #else
-    // A build without a window backend (so far the Windows build) ends as a
-    // run without a display does, with a message that says to use
-    // --headless.
+    // A build without a window backend ends as a run without a display
+    // does, with a message that says to use --headless.
     return std::make_unique<NoDisplayBackend>();
 #endif
   });

@@ -44,6 +44,9 @@ command -v npm >/dev/null || web_packages+=(npm)
 # download; GoogleTest's sources are built for Windows with the tests.
 windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis zip
                   googletest cmake ninja-build dpkg-dev python3)
+# The window's test under Wine: an X server of its own, typed at and grabbed
+# (tests/windows/window_test.sh).
+windows_packages+=(xvfb xdotool imagemagick)
 
 windows=0
 for arg in "$@"; do

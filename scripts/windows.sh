@@ -7,8 +7,9 @@
 #                              under Wine, compares the program's screens
 #                              with the Linux program's (build/app/spiral, or
 #                              SPIRAL_LINUX_BINARY), ends a run with Ctrl+C,
-#                              and installs, runs and uninstalls the
-#                              installer's program
+#                              installs, runs and uninstalls the
+#                              installer's program, and types into the
+#                              window and grabs it under Xvfb
 # Both install what is missing first (scripts/deps.sh --windows).
 # SPIRAL_WIN_DIR puts the build somewhere else than build-win/.
 set -euo pipefail
@@ -84,6 +85,14 @@ run_tests() {
   python3 tests/windows/same_screens.py "$linux" "$out/spiral.exe" "$out/screens"
   tests/windows/console_break_test.sh "$out/spiral.exe" "$out/console-break"
   tests/windows/installer_test.sh "$(echo "$out"/spiral-*-win64.exe)" "$(echo "$out"/spiral-*-win64.zip)"
+  # Last: it restarts Wine's server on an X server of its own. The Linux
+  # build's wm_close is its close button.
+  local wm_close=${SPIRAL_WM_CLOSE:-build/tests/wm_close}
+  if [[ ! -x "$wm_close" ]]; then
+    echo "windows.sh: $wm_close is missing: build the Linux tests first" >&2
+    exit 1
+  fi
+  tests/windows/window_test.sh "$out/spiral.exe" "$wm_close"
 }
 
 case "${1:-}" in

@@ -1,0 +1,794 @@
+#include "platform/win32/win32_backend.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/frame/screenshot.h"
+#include "platform/native/process.h"
+#include "platform/sdl/window_icon.h"
+#include "platform/timing/waiter.h"
+#include "platform/win32/win32_beep.h"
+#include "platform/win32/win32_keys.h"
+
+namespace spiral {
+namespace {
+
+static_assert(vk::kCancel == VK_CANCEL && vk::kBack == VK_BACK && vk::kTab == VK_TAB &&
+              vk::kClear == VK_CLEAR && vk::kReturn == VK_RETURN && vk::kShift == VK_SHIFT &&
+              vk::kControl == VK_CONTROL && vk::kMenu == VK_MENU && vk::kPause == VK_PAUSE &&
+              vk::kCapital == VK_CAPITAL && vk::kEscape == VK_ESCAPE && vk::kSpace == VK_SPACE &&
+              vk::kPrior == VK_PRIOR && vk::kNext == VK_NEXT && vk::kEnd == VK_END &&
+              vk::kHome == VK_HOME && vk::kLeft == VK_LEFT && vk::kUp == VK_UP &&
+              vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN && vk::kSnapshot == VK_SNAPSHOT &&
+              vk::kInsert == VK_INSERT && vk::kDelete == VK_DELETE && vk::kNumpad0 == VK_NUMPAD0 &&
+              vk::kMultiply == VK_MULTIPLY && vk::kAdd == VK_ADD && vk::kSubtract == VK_SUBTRACT &&
+              vk::kDecimal == VK_DECIMAL && vk::kDivide == VK_DIVIDE && vk::kF1 == VK_F1 &&
+              vk::kF1 + 11 == VK_F12 && vk::kNumLock == VK_NUMLOCK && vk::kScroll == VK_SCROLL &&
+              vk::kLShift == VK_LSHIFT && vk::kRShift == VK_RSHIFT &&
+              vk::kLControl == VK_LCONTROL && vk::kRControl == VK_RCONTROL &&
+              vk::kLMenu == VK_LMENU && vk::kRMenu == VK_RMENU);
+
+constexpr wchar_t kClassName[] = L"spiral";
+constexpr int kDefaultIntervalMs = 16;  // about 60 presents a second
+constexpr int kShortestIntervalMs = 15;
+constexpr auto kCloseWait = std::chrono::seconds(2);
+constexpr auto kOpenWait = std::chrono::seconds(10);
+
+// The messages other threads post to the window thread.
+enum : UINT {
+  kMsgFrame = WM_APP + 1,
+  kMsgBeep,
+  kMsgStop,
+  kMsgF11,
+  kMsgF12,
+  kMsgTitle,
+};
+
+uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t NowMs() {
+  return NowUs() / 1000;
+}
+
+// What the window shows: the attributes and the palette of one moment.
+struct Shot {
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+  Palette palette{};
+  FrameView View() const { return FrameView{pixels.data(), &palette}; }
+};
+
+bool SameScreen(const Shot& shot, const FrameView& frame) {
+  return shot.palette == *frame.palette &&
+         std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
+}
+
+// An 8-bit DIB of the screen's attributes, its colour table the palette:
+// GDI turns attributes into colours and scales as it draws.
+struct PaletteDib {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[kPaletteSize];
+};
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(0, n)), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string LastError(const char* what) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s failed (error %lu)", what, GetLastError());
+  return text;
+}
+
+// The program's icon, from its RGBA pixels; nullptr if it cannot be made.
+HICON MakeIcon() {
+  const IconImage icon = WindowIcon();
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = icon.width;
+  header.bV5Height = -icon.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00ff0000;
+  header.bV5GreenMask = 0x0000ff00;
+  header.bV5BlueMask = 0x000000ff;
+  header.bV5AlphaMask = 0xff000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                    &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  auto* out = static_cast<uint8_t*>(bits);
+  for (int i = 0; i < icon.width * icon.height; ++i) {
+    const uint8_t* in = icon.rgba + static_cast<ptrdiff_t>(i) * 4;
+    // BGRA, the colours premultiplied by their alpha as icons want.
+    for (int c = 0; c < 3; ++c) out[i * 4 + c] = static_cast<uint8_t>(in[2 - c] * in[3] / 255);
+    out[i * 4 + 3] = in[3];
+  }
+  HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = colour;
+  info.hbmMask = mask;
+  HICON made = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return made;
+}
+
+}  // namespace
+
+// All window work happens on one thread of the backend's own, the window
+// thread: the window is made, drawn, fed its messages and destroyed there.
+// The main thread waits for it only at Open and Close. Once a refresh
+// period the window thread asks for the screen, and the main thread hands
+// over a copy of it, which the window thread shows, so that the frame loop
+// pays only for a comparison and a copy of the attribute buffer a few dozen
+// times a second. Key presses and the window closing go straight from the
+// window thread to the services, which accept them from any thread.
+struct Win32Backend::Impl {
+  explicit Impl(Win32Config c) : config(c) {}
+
+  // Main thread.
+  bool Open(std::string* why);
+  void Close();
+  void CloseAtEnd();
+  void HandOver(const FrameView& frame);
+  void Abandon();
+
+  // Any thread: false if the window is not there to take it.
+  bool Send(UINT message);
+
+  // Window thread.
+  void Run();
+  bool StartUp(std::string* why);
+  void Loop();
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void HandleKey(WPARAM wparam, LPARAM lparam);
+  void AskForScreen();
+  void TakeFrame();
+  void Draw(HDC dc);
+  void Present();
+  void SwitchFullscreen();
+  void SaveShown();
+  void ShowTitle();
+
+  using Note = Backend::Note;
+  void SetRates(float frames_per_second, float points_per_second);  // any thread
+  void SetNote(Note note, const std::string& text);                 // any thread
+
+  const Win32Config config;
+
+  std::mutex links_mutex;
+  BackendLinks links;  // under links_mutex
+
+  // Main thread only.
+  std::atomic<bool> open{false};  // also read by PressDisplayKey, any thread
+  bool abandoned = false;
+  std::thread thread;
+  Shot sent;  // the screen as last handed over
+  bool sent_valid = false;
+  uint64_t last_handover_ms = 0;
+
+  enum class Start { kPending, kUp, kFailed };
+  std::mutex start_mutex;
+  std::condition_variable start_cv;
+  Start start = Start::kPending;  // under start_mutex
+  std::string start_error;        // under start_mutex
+  bool open_woken = false;        // Wake during Open: the program is asked to end
+  bool opening = false;           // under start_mutex
+  bool thread_done = false;       // under start_mutex
+  std::condition_variable done_cv;
+
+  std::mutex frame_mutex;
+  std::unique_ptr<Shot> pending = std::make_unique<Shot>();  // under frame_mutex
+  bool pending_full = false;                                 // under frame_mutex
+
+  std::atomic<HWND> window{nullptr};  // set by the window thread, read by any
+  std::atomic<bool> frame_sent{false};
+  std::atomic<bool> stop{false};
+  std::atomic<int> interval_ms{kDefaultIntervalMs};
+  std::atomic<bool> changed{true};
+  std::mutex title_mutex;
+  std::string title_rates;              // under title_mutex
+  std::string title_notes[3];           // under title_mutex, by Note
+  std::atomic<bool> title_sent{false};  // a title message is on its way
+
+  Waiter waiter;  // the waits of the main thread
+
+  // Window thread only.
+  std::unique_ptr<Shot> shown = std::make_unique<Shot>();
+  bool shown_valid = false;
+  bool due = false;  // a frame taken waits to be shown
+  uint64_t present_period_us = 1000000 / 60;
+  uint64_t last_present_us = 0;
+  bool fullscreen = false;
+  LONG_PTR windowed_style = 0;
+  WINDOWPLACEMENT windowed_place{};
+  HICON icon = nullptr;
+  Win32Beep beep;
+  PaletteDib dib{};
+};
+
+bool Win32Backend::Impl::Open(std::string* why) {
+  if (open) return true;
+  if (abandoned) {
+    if (why) *why = "the window did not start";
+    return false;
+  }
+  if (config.into_other) {
+    if (why) *why = "drawing into another program's window is not had on Windows";
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    start = Start::kPending;
+    start_error.clear();
+    open_woken = false;
+    opening = true;
+    thread_done = false;
+  }
+  stop = false;
+  frame_sent = false;
+  sent_valid = false;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex);
+    pending_full = false;
+  }
+  try {
+    thread = std::thread([this] { Run(); });
+  } catch (const std::system_error& e) {
+    if (why) *why = std::string("cannot start the window thread: ") + e.what();
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(start_mutex);
+  const bool settled =
+      start_cv.wait_for(lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
+  opening = false;
+  if (!settled || start == Start::kPending) {
+    if (why)
+      *why = open_woken ? "asked to end while the window opened"
+                        : "the window did not open within 10 s";
+    lock.unlock();
+    stop = true;
+    Send(kMsgStop);
+    Abandon();
+    return false;
+  }
+  if (start == Start::kFailed) {
+    if (why) *why = start_error;
+    lock.unlock();
+    thread.join();
+    return false;
+  }
+  open = true;
+  changed = true;
+  last_handover_ms = 0;
+  return true;
+}
+
+void Win32Backend::Impl::Close() {
+  if (!open) return;
+  open = false;
+  stop = true;
+  Send(kMsgStop);
+  std::unique_lock<std::mutex> lock(start_mutex);
+  const bool done = done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
+  lock.unlock();
+  if (done)
+    thread.join();
+  else
+    Abandon();
+}
+
+// The process ends next and takes its windows with it: the window thread
+// is not waited for.
+void Win32Backend::Impl::CloseAtEnd() {
+  if (!open) return;
+  open = false;
+  stop = true;
+  Abandon();
+}
+
+void Win32Backend::Impl::Abandon() {
+  if (thread.joinable()) thread.detach();
+  abandoned = true;
+  {
+    std::lock_guard<std::mutex> lock(links_mutex);
+    links = BackendLinks{};
+  }
+  NoteThreadLeftRunning();
+}
+
+bool Win32Backend::Impl::Send(UINT message) {
+  HWND hwnd = window.load();
+  return hwnd != nullptr && PostMessageW(hwnd, message, 0, 0) != 0;
+}
+
+void Win32Backend::Impl::HandOver(const FrameView& frame) {
+  last_handover_ms = NowMs();
+  if (!frame.pixels || !frame.palette) return;
+  if (sent_valid && SameScreen(sent, frame)) return;
+  std::memcpy(sent.pixels.data(), frame.pixels, sent.pixels.size());
+  sent.palette = *frame.palette;
+  sent_valid = true;
+  {
+    std::lock_guard<std::mutex> lock(frame_mutex);
+    *pending = sent;
+    pending_full = true;
+  }
+  // One message is enough however many frames are handed over meanwhile:
+  // the window thread takes the newest.
+  if (!frame_sent.exchange(true) && !Send(kMsgFrame)) frame_sent = false;
+}
+
+void Win32Backend::Impl::Run() {
+  std::string error;
+  const bool up = StartUp(&error);
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    start = up ? Start::kUp : Start::kFailed;
+    start_error = error;
+  }
+  start_cv.notify_all();
+  if (up) Loop();
+  beep.Close();
+  HWND hwnd = window.exchange(nullptr);
+  if (hwnd) DestroyWindow(hwnd);
+  if (icon) DestroyIcon(icon);
+  UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
+  {
+    std::lock_guard<std::mutex> lock(start_mutex);
+    thread_done = true;
+  }
+  done_cv.notify_all();
+}
+
+bool Win32Backend::Impl::StartUp(std::string* why) {
+  // Pixels are pixels: a scaled desktop does not blur the picture. Looked
+  // up, as Windows before 10 has no such call.
+  using SetAwareness = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+    if (auto set = reinterpret_cast<SetAwareness>(
+            reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext"))))
+      set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  icon = MakeIcon();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = &Impl::WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hIconSm = icon;
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc)) {
+    *why = LastError("RegisterClassEx");
+    return false;
+  }
+  const DWORD style = WS_OVERLAPPEDWINDOW;
+  int scale = config.scale;
+  if (scale <= 0) {
+    // The largest whole scale whose window, frame and all, fits the
+    // desktop's work area.
+    RECT work{0, 0, kScreenWidth, kScreenHeight};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const int w = (work.right - work.left) - (frame.right - frame.left);
+    const int h = (work.bottom - work.top) - (frame.bottom - frame.top);
+    scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
+  }
+  RECT rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+  AdjustWindowRectEx(&rect, style, FALSE, 0);
+  HWND hwnd = CreateWindowExW(0, kClassName, L"spiral", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                              instance, this);
+  if (!hwnd) {
+    *why = LastError("CreateWindowEx");
+    return false;
+  }
+  window = hwnd;
+  if (config.fullscreen) SwitchFullscreen();
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+
+  dib.header.biSize = sizeof dib.header;
+  dib.header.biWidth = kScreenWidth;
+  dib.header.biHeight = -kScreenHeight;  // rows from the top
+  dib.header.biPlanes = 1;
+  dib.header.biBitCount = 8;
+  dib.header.biCompression = BI_RGB;
+  dib.header.biClrUsed = kPaletteSize;
+
+  HDC dc = GetDC(hwnd);
+  const int refresh = GetDeviceCaps(dc, VREFRESH);
+  ReleaseDC(hwnd, dc);
+  if (refresh > 1) {
+    interval_ms = std::max(kShortestIntervalMs, 1000 / refresh);
+    present_period_us = 1000000 / static_cast<uint64_t>(refresh);
+  }
+  return true;
+}
+
+void Win32Backend::Impl::Loop() {
+  // The program shows its first screen at once; the window waits a little
+  // for it before it shows black.
+  uint64_t ask_at_us = 0;
+  while (!stop) {
+    const uint64_t now = NowUs();
+    if (now >= ask_at_us) {
+      AskForScreen();
+      ask_at_us = now + present_period_us;
+    }
+    uint64_t wake_at = ask_at_us;
+    if (due) {
+      const uint64_t next = last_present_us + present_period_us;
+      if (now >= next) {
+        Present();
+        continue;
+      }
+      wake_at = std::min(wake_at, next);
+    }
+    const DWORD timeout = static_cast<DWORD>(
+        std::min<uint64_t>((wake_at - std::min(wake_at, now) + 999) / 1000, 250));
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (!stop && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // No TranslateMessage: the keys are read from key-down messages
+      // alone, and no character message is wanted.
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+LRESULT CALLBACK Win32Backend::Impl::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->Handle(hwnd, message, wparam, lparam);
+}
+
+LRESULT Win32Backend::Impl::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE: {
+      // The close button, or Alt+F4: the program ends as at F10.
+      std::lock_guard<std::mutex> lock(links_mutex);
+      if (links.request_quit) links.request_quit();
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      // Alt+F4 is the system's: it closes the window.
+      if (wparam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000) != 0) break;
+      HandleKey(wparam, lparam);
+      return 0;
+    case WM_KEYDOWN:
+      HandleKey(wparam, lparam);
+      return 0;
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      // F10 and Alt alone would open the window menu, and Alt with a
+      // letter would ring the bell: all keys are the program's.
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
+    case WM_ERASEBKGND:
+      return 1;  // Draw paints all of it
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      Draw(dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_SIZE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETCURSOR:
+      // The pointer is hidden over a picture that fills the screen.
+      if (fullscreen && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    case kMsgFrame:
+      frame_sent = false;
+      TakeFrame();
+      return 0;
+    case kMsgBeep:
+      beep.Play();
+      return 0;
+    case kMsgStop:
+      stop = true;
+      return 0;
+    case kMsgF11:
+      SwitchFullscreen();
+      return 0;
+    case kMsgF12:
+      SaveShown();
+      return 0;
+    case kMsgTitle:
+      title_sent = false;
+      ShowTitle();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void Win32Backend::Impl::HandleKey(WPARAM wparam, LPARAM lparam) {
+  const int code = static_cast<int>(wparam);
+  Win32KeyState state;
+  state.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  state.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  state.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  state.caps_lock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  state.num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+  state.repeat = (lparam & (LPARAM{1} << 30)) != 0;
+  // The layout's character; a dead key's has the top bit set, and counts
+  // as none.
+  const UINT mapped = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_CHAR);
+  const char layout_char = mapped > 0 && mapped < 128 ? static_cast<char>(mapped) : 0;
+  const KeyPress press = TranslateWin32Key(code, layout_char, state);
+  std::lock_guard<std::mutex> lock(links_mutex);
+  // F9, F11 and F12 belong to the platform, whatever the modifiers; the
+  // program never sees them.
+  if (IsDisplayKey(press.key)) {
+    if (!press.repeat && links.display_key) links.display_key(press.key);
+    return;
+  }
+  if (links.keys) links.keys->OnKeyPress(press);
+}
+
+// Has the event check's slow path call Service, which hands over the
+// screen if it changed.
+void Win32Backend::Impl::AskForScreen() {
+  std::lock_guard<std::mutex> lock(links_mutex);
+  if (links.attention) links.attention();
+}
+
+void Win32Backend::Impl::TakeFrame() {
+  std::lock_guard<std::mutex> lock(frame_mutex);
+  if (!pending_full) return;
+  std::swap(pending, shown);
+  pending_full = false;
+  shown_valid = true;
+  due = true;
+}
+
+void Win32Backend::Impl::Present() {
+  HWND hwnd = window.load();
+  due = false;
+  last_present_us = NowUs();
+  if (!hwnd) return;
+  HDC dc = GetDC(hwnd);
+  Draw(dc);
+  ReleaseDC(hwnd, dc);
+}
+
+// The picture at the largest whole scale that fits the client area, in
+// its middle, and the rest black; a client area smaller than the screen
+// shows it shrunk, its proportions kept.
+void Win32Backend::Impl::Draw(HDC dc) {
+  HWND hwnd = window.load();
+  RECT client;
+  if (!hwnd || !GetClientRect(hwnd, &client)) return;
+  const int cw = client.right, ch = client.bottom;
+  if (cw <= 0 || ch <= 0) return;
+  int w, h;
+  const int fit = std::min(cw / kScreenWidth, ch / kScreenHeight);
+  if (fit >= 1) {
+    w = kScreenWidth * fit;
+    h = kScreenHeight * fit;
+  } else if (cw * kScreenHeight <= ch * kScreenWidth) {
+    w = cw;
+    h = cw * kScreenHeight / kScreenWidth;
+  } else {
+    h = ch;
+    w = ch * kScreenWidth / kScreenHeight;
+  }
+  const int x = (cw - w) / 2, y = (ch - h) / 2;
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT bars[4] = {{0, 0, cw, y}, {0, y + h, cw, ch}, {0, y, x, y + h}, {x + w, y, cw, y + h}};
+  for (const RECT& bar : bars)
+    if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  if (!shown_valid) {
+    const RECT picture{x, y, x + w, y + h};
+    FillRect(dc, &picture, black);
+    return;
+  }
+  for (int i = 0; i < kPaletteSize; ++i) {
+    const Rgb6 c = shown->palette[static_cast<size_t>(i)];
+    dib.colours[i] = RGBQUAD{Expand6(c.b), Expand6(c.g), Expand6(c.r), 0};
+  }
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
+  if (w == kScreenWidth && h == kScreenHeight) {
+    SetDIBitsToDevice(dc, x, y, kScreenWidth, kScreenHeight, 0, 0, 0, kScreenHeight,
+                      shown->pixels.data(), info, DIB_RGB_COLORS);
+  } else {
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, x, y, w, h, 0, 0, kScreenWidth, kScreenHeight, shown->pixels.data(), info,
+                  DIB_RGB_COLORS, SRCCOPY);
+  }
+}
+
+// F11: a borderless window over the whole monitor, and back to the window
+// as it was.
+void Win32Backend::Impl::SwitchFullscreen() {
+  HWND hwnd = window.load();
+  if (!hwnd) return;
+  if (!fullscreen) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    windowed_style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    windowed_place.length = sizeof windowed_place;
+    GetWindowPlacement(hwnd, &windowed_place);
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      (windowed_style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    fullscreen = true;
+  } else {
+    SetWindowLongPtrW(hwnd, GWL_STYLE, windowed_style);
+    SetWindowPlacement(hwnd, &windowed_place);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    fullscreen = false;
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// F12: what the window shows is what is saved.
+void Win32Backend::Impl::SaveShown() {
+  if (!shown_valid) return;
+  const std::string saved = SaveNumberedScreenshot(shown->View());
+  if (!saved.empty()) SetNote(Note::kSaved, "saved " + saved);
+}
+
+void Win32Backend::Impl::SetRates(float frames_per_second, float points_per_second) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.0f frames/s, %.0f points/s",
+                static_cast<double>(frames_per_second), static_cast<double>(points_per_second));
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    title_rates = text;
+    // A screenshot's note stays until the figures change.
+    title_notes[static_cast<int>(Note::kSaved)].clear();
+  }
+  if (!title_sent.exchange(true) && !Send(kMsgTitle)) title_sent = false;
+}
+
+void Win32Backend::Impl::SetNote(Note note, const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    title_notes[static_cast<int>(note)] = text;
+  }
+  if (!title_sent.exchange(true) && !Send(kMsgTitle)) title_sent = false;
+}
+
+// The title: "spiral", the rate display's figures, then the notes.
+void Win32Backend::Impl::ShowTitle() {
+  std::string title = "spiral";
+  {
+    std::lock_guard<std::mutex> lock(title_mutex);
+    if (!title_rates.empty()) title += " - " + title_rates;
+    for (const std::string& note : title_notes)
+      if (!note.empty()) title += " - " + note;
+  }
+  HWND hwnd = window.load();
+  if (hwnd) SetWindowTextW(hwnd, Wide(title).c_str());
+}
+
+Win32Backend::Win32Backend(Win32Config config) : impl_(std::make_unique<Impl>(config)) {}
+
+Win32Backend::~Win32Backend() {
+  impl_->Close();
+  // A window thread left running still uses its state.
+  if (impl_->abandoned) static_cast<void>(impl_.release());
+}
+
+bool Win32Backend::Open(std::string* why) {
+  return impl_->Open(why);
+}
+
+void Win32Backend::Close() {
+  impl_->Close();
+}
+
+void Win32Backend::CloseAtEnd() {
+  impl_->CloseAtEnd();
+}
+
+void Win32Backend::Bind(const BackendLinks& links) {
+  std::lock_guard<std::mutex> lock(impl_->links_mutex);
+  impl_->links = links;
+}
+
+void Win32Backend::Service() {
+  Impl& d = *impl_;
+  if (!d.open) return;
+  // Called when the window thread asks for the screen, once a refresh
+  // period; half a period of slack keeps late asks from halving the rate.
+  if (NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms / 2))
+    d.HandOver(d.links.frame);
+}
+
+void Win32Backend::Wait(int timeout_ms) {
+  Impl& d = *impl_;
+  if (d.open) {
+    // What was typed or changed since the last hand-over is shown before
+    // the sleep, so that an echo never waits for the next key.
+    const bool changed = d.changed.exchange(false);
+    if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
+      d.HandOver(d.links.frame);
+  }
+  d.waiter.Wait(timeout_ms);
+}
+
+void Win32Backend::Wake() {
+  Impl& d = *impl_;
+  d.changed = true;
+  d.waiter.Wake();
+  // During Open, a wake is the program asked to end: the wait for the
+  // window gives up.
+  {
+    std::lock_guard<std::mutex> lock(d.start_mutex);
+    if (!d.opening) return;
+    d.open_woken = true;
+  }
+  d.start_cv.notify_all();
+}
+
+void Win32Backend::PressDisplayKey(Key key) {
+  Impl& d = *impl_;
+  if (!d.open || (key != Key::kF11 && key != Key::kF12)) return;
+  d.Send(key == Key::kF11 ? kMsgF11 : kMsgF12);
+}
+
+void Win32Backend::Beep() {
+  if (impl_->open) impl_->Send(kMsgBeep);
+}
+
+void Win32Backend::ShowRates(float frames_per_second, float points_per_second) {
+  if (impl_->open) impl_->SetRates(frames_per_second, points_per_second);
+}
+
+void Win32Backend::ShowNote(Note note, const std::string& text) {
+  if (impl_->open) impl_->SetNote(note, text);
+}
+
+}  // namespace spiral
