@@ -262,7 +262,7 @@ bool Win32Backend::Impl::Open(std::string* why) {
   try {
     thread = std::thread([this] { Run(); });
   } catch (const std::system_error& e) {
-    if (why) *why = std::string("cannot start the window thread: ") + e.what();
+    if (why) *why = ThreadFailure("the window", e);
     return false;
   }
   std::unique_lock<std::mutex> lock(start_mutex);
@@ -288,6 +288,13 @@ bool Win32Backend::Impl::Open(std::string* why) {
   open = true;
   changed = true;
   last_handover_ms = 0;
+  // Started from the desktop (the Start menu, a double click), a console
+  // program gets a console window of its own beside its window, which
+  // shows nothing of it: the console is let go when this process is its
+  // only one. From a command prompt (or under Wine from a terminal) the
+  // console is shared, or not Windows', and stays.
+  DWORD on_console[2];
+  if (GetConsoleProcessList(on_console, 2) == 1) FreeConsole();
   return true;
 }
 
