@@ -103,14 +103,34 @@ TEST_F(FilesTest, MoveOverReplacesWhatHadTheName) {
   EXPECT_FALSE(PathTaken(At("to")));
 }
 
-TEST_F(FilesTest, KnowsTheNameOfAnOpenFile) {
-  Write("other", "x");
-  const int fd = OpenTruncated(At("file"));
+TEST_F(FilesTest, ANewFileTakesAnotherNameWhileItIsWritten) {
+  // A recording is written under a temporary name and takes its file's
+  // name with its first frame, open all the while.
+  Write("target", "old");
+  const int fd = CreateNewFile(At("temp"), nullptr);
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(NamesOpenFile(At("file"), fd));
-  EXPECT_FALSE(NamesOpenFile(At("other"), fd));
-  EXPECT_FALSE(NamesOpenFile(At("absent"), fd));
+  EXPECT_EQ(WriteSome(fd, "ab", 2), 2);
+  EXPECT_TRUE(MoveOver(At("temp"), At("target")));
+  EXPECT_EQ(WriteSome(fd, "c", 1), 1);
   EXPECT_EQ(CloseFd(fd), 0);
+  EXPECT_EQ(Read("target"), "abc");
+  EXPECT_FALSE(PathTaken(At("temp")));
+}
+
+TEST_F(FilesTest, LinkNewTakesOnlyAFreeName) {
+  Write("from", "new");
+  Write("taken", "old");
+  errno = 0;
+  EXPECT_FALSE(LinkNew(At("from"), At("taken")));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Read("taken"), "old");
+  EXPECT_TRUE(LinkNew(At("from"), At("free")));
+  EXPECT_EQ(Read("free"), "new");
+  // A second name of the same file, where the file system has links.
+  if (PathTaken(At("from"))) {
+    EXPECT_EQ(InspectPath(At("from")).id, InspectPath(At("free")).id);
+  }
+  EXPECT_FALSE(InspectPath(At("taken")).id == InspectPath(At("free")).id);
 }
 
 }  // namespace

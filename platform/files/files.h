@@ -60,10 +60,6 @@ bool TruncateAt(int fd, int64_t size);
 // close(): 0, or -1.
 int CloseFd(int fd);
 
-// Whether fd is a regular file and path names that very file, itself and
-// not through a symbolic link.
-bool NamesOpenFile(const std::string& path, int fd);
-
 bool RemovePath(const std::string& path);
 // Gives from the name to, replacing what had it, in one step.
 bool MoveOver(const std::string& from, const std::string& to);

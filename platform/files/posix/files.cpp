@@ -78,13 +78,6 @@ int CloseFd(int fd) {
   return close(fd);
 }
 
-bool NamesOpenFile(const std::string& path, int fd) {
-  struct stat opened {
-  }, named{};
-  return fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lstat(path.c_str(), &named) == 0 &&
-         S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 bool RemovePath(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }

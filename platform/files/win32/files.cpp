@@ -146,25 +146,6 @@ int CloseFd(int fd) {
   return _close(fd);
 }
 
-bool NamesOpenFile(const std::string& path, int fd) {
-  BY_HANDLE_FILE_INFORMATION opened{}, named{};
-  if (GetFileType(HandleOf(fd)) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(HandleOf(fd), &opened))
-    return false;
-  // The name itself, not what a link there points to.
-  HANDLE handle =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool same = GetFileInformationByHandle(handle, &named) &&
-                    (named.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-                    named.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
-                    named.nFileIndexHigh == opened.nFileIndexHigh &&
-                    named.nFileIndexLow == opened.nFileIndexLow;
-  CloseHandle(handle);
-  return same;
-}
-
 bool RemovePath(const std::string& path) {
   return _unlink(path.c_str()) == 0;
 }
