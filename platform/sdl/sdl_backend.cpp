@@ -29,6 +29,7 @@
 #include "platform/sdl/window_sound.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/timing/waiter.h"
+#include "platform/window/window_title.h"
 
 namespace spiral {
 namespace {
@@ -188,11 +189,8 @@ struct SdlBackend::Impl {
   std::atomic<bool> left_to_end{false};  // the process's end takes the window down
   std::atomic<bool> display_lost{false};
   std::atomic<int> interval_ms{kDefaultIntervalMs};
-  std::mutex title_mutex;
-  std::string title_rates;              // under title_mutex
-  std::string title_notes[3];           // under title_mutex, by Note
-  std::atomic<bool> title_sent{false};  // a title event is on its way
-  std::atomic<bool> foreign{false};     // the window is someone else's
+  WindowTitle title;
+  std::atomic<bool> foreign{false};  // the window is someone else's
   // Window thread: presents come at most once a refresh period.
   uint64_t present_period_us = 1000000 / 60;
   uint64_t last_present_us = 0;
@@ -685,7 +683,6 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
           DisplayKey(Key::kF12, redraw);
           return;
         case kCodeTitle:
-          title_sent = false;
           ShowTitle();
           return;
         default:
@@ -724,36 +721,18 @@ void SdlBackend::Impl::DisplayKey(Key key, bool* redraw) {
 }
 
 void SdlBackend::Impl::SetRates(float frames_per_second, float points_per_second) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.0f frames/s, %.0f points/s",
-                static_cast<double>(frames_per_second), static_cast<double>(points_per_second));
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    title_rates = text;
-    // A screenshot's note stays until the figures change.
-    title_notes[static_cast<int>(Note::kSaved)].clear();
-  }
-  if (!foreign && !title_sent.exchange(true) && !Send(kCodeTitle)) title_sent = false;
+  if (title.SetRates(frames_per_second, points_per_second) && !foreign && !Send(kCodeTitle))
+    title.Unsent();
 }
 
 void SdlBackend::Impl::SetNote(Note note, const std::string& text) {
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    title_notes[static_cast<int>(note)] = text;
-  }
-  if (!foreign && !title_sent.exchange(true) && !Send(kCodeTitle)) title_sent = false;
+  if (title.SetNote(note, text) && !foreign && !Send(kCodeTitle)) title.Unsent();
 }
 
 void SdlBackend::Impl::ShowTitle() {
+  const std::string text = title.Take();
   if (foreign) return;  // not ours to name
-  std::string title = "spiral";
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    if (!title_rates.empty()) title += " - " + title_rates;
-    for (const std::string& note : title_notes)
-      if (!note.empty()) title += " - " + note;
-  }
-  SDL_SetWindowTitle(window, title.c_str());
+  SDL_SetWindowTitle(window, text.c_str());
 }
 
 // Another client can make our window any size, up to 32767 pixels a side,

@@ -21,6 +21,7 @@
 #include "platform/timing/waiter.h"
 #include "platform/win32/win32_beep.h"
 #include "platform/win32/win32_keys.h"
+#include "platform/window/window_title.h"
 
 namespace spiral {
 namespace {
@@ -213,10 +214,7 @@ struct Win32Backend::Impl {
   std::atomic<bool> stop{false};
   std::atomic<int> interval_ms{kDefaultIntervalMs};
   std::atomic<bool> changed{true};
-  std::mutex title_mutex;
-  std::string title_rates;              // under title_mutex
-  std::string title_notes[3];           // under title_mutex, by Note
-  std::atomic<bool> title_sent{false};  // a title message is on its way
+  WindowTitle title;
 
   Waiter waiter;  // the waits of the main thread
 
@@ -546,7 +544,6 @@ LRESULT Win32Backend::Impl::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARA
       SaveShown();
       return 0;
     case kMsgTitle:
-      title_sent = false;
       ShowTitle();
       return 0;
     default:
@@ -687,37 +684,17 @@ void Win32Backend::Impl::SaveShown() {
 }
 
 void Win32Backend::Impl::SetRates(float frames_per_second, float points_per_second) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.0f frames/s, %.0f points/s",
-                static_cast<double>(frames_per_second), static_cast<double>(points_per_second));
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    title_rates = text;
-    // A screenshot's note stays until the figures change.
-    title_notes[static_cast<int>(Note::kSaved)].clear();
-  }
-  if (!title_sent.exchange(true) && !Send(kMsgTitle)) title_sent = false;
+  if (title.SetRates(frames_per_second, points_per_second) && !Send(kMsgTitle)) title.Unsent();
 }
 
 void Win32Backend::Impl::SetNote(Note note, const std::string& text) {
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    title_notes[static_cast<int>(note)] = text;
-  }
-  if (!title_sent.exchange(true) && !Send(kMsgTitle)) title_sent = false;
+  if (title.SetNote(note, text) && !Send(kMsgTitle)) title.Unsent();
 }
 
-// The title: "spiral", the rate display's figures, then the notes.
 void Win32Backend::Impl::ShowTitle() {
-  std::string title = "spiral";
-  {
-    std::lock_guard<std::mutex> lock(title_mutex);
-    if (!title_rates.empty()) title += " - " + title_rates;
-    for (const std::string& note : title_notes)
-      if (!note.empty()) title += " - " + note;
-  }
+  const std::string text = title.Take();
   HWND hwnd = window.load();
-  if (hwnd) SetWindowTextW(hwnd, Wide(title).c_str());
+  if (hwnd) SetWindowTextW(hwnd, Wide(text).c_str());
 }
 
 Win32Backend::Win32Backend(Win32Config config) : impl_(std::make_unique<Impl>(config)) {}
