@@ -74,10 +74,21 @@ def decode_png(path):
 
 
 def run(command, cwd):
-    result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True, timeout=120)
+    def once():
+        return subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=120)
+    result = once()
+    # Every way the program fails says why on standard error; a run under
+    # Wine that ends with 1 and says nothing is Wine's own failure to carry
+    # it (seen once in 32 runs on a loaded machine): it is run once more,
+    # and said so.
+    if result.returncode == 1 and not result.stderr and command[0] == "wine":
+        print(f"same_screens: {command} ended with 1 and said nothing; once more",
+              file=sys.stderr)
+        result = once()
     if result.returncode != 0:
-        raise RuntimeError(f"{command} ended with {result.returncode}: {result.stderr}")
+        raise RuntimeError(f"{command} ended with {result.returncode}: "
+                           f"{result.stderr}{result.stdout}")
 
 
 def case(linux, windows, work, count, frames):
