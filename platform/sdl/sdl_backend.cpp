@@ -9,17 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/frame/screenshot.h"
-#include "platform/native/process.h"
 #include "platform/native/stderr_capture.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_library.h"
@@ -28,22 +24,16 @@
 #include "platform/sdl/window_presenter.h"
 #include "platform/sdl/window_sound.h"
 #include "platform/sdl/x11_connection.h"
-#include "platform/timing/waiter.h"
+#include "platform/window/window_core.h"
 #include "platform/window/window_title.h"
 
 namespace spiral {
 namespace {
 
-constexpr int kDefaultIntervalMs = 16;          // about 60 presents a second
 constexpr uint64_t kFirstFrameWaitUs = 100000;  // black after this long without a screen
-constexpr int kShortestIntervalMs = 15;         // never more than about 70
 // The sound device is looked for once the program has sat idle this long
 // in one wait (someone at the prompt), or at the first beep.
 constexpr uint64_t kIdleBeforeSoundMs = 100;
-// How long the end waits for the window thread, and the start for the
-// window: a frozen display is not waited for without end.
-constexpr auto kCloseWait = std::chrono::seconds(2);
-constexpr auto kOpenWait = std::chrono::seconds(10);
 // A window thread that waits on the display connection itself still has
 // SDL pump it this often when nothing came: SDL keeps the screensaver off
 // and settles focus changes from its pump.
@@ -63,21 +53,6 @@ enum EventCode : Sint32 {
   kCodeF12,
   kCodeTitle,
 };
-
-uint64_t NowUs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-uint64_t NowMs() {
-  return NowUs() / 1000;
-}
-
-bool SameScreen(const Snapshot& shot, const FrameView& frame) {
-  return shot.palette == *frame.palette &&
-         std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
-}
 
 // Why no window can be shown: the display that could not be opened.
 std::string NoDisplayReason() {
@@ -102,40 +77,31 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-// All SDL work happens on one thread of the backend's own, the window
-// thread: SDL, the window, its presents (window_presenter.h), the event
-// pump and the sound (window_sound.h) are created, used and destroyed there
-// (or, at the end of the process, left to it). The main thread waits for it
-// only at Open and Close (and for a pointer swap at a hand-over). Once a
-// refresh period the window thread asks for the screen, and the main thread
-// hands over a copy of it, which the window thread shows, so that the frame
-// loop pays only for a comparison and a copy of the attribute buffer a few
-// dozen times a second. Key presses and the window closing go straight from
-// the window thread to the services, which accept them from any thread.
-struct SdlBackend::Impl {
+// All SDL work happens on the window thread (window_core.h): SDL, the
+// window, its presents (window_presenter.h), the event pump and the sound
+// (window_sound.h) are created, used and destroyed there (or, at the end of
+// the process, left to it).
+struct SdlBackend::Impl : WindowCore {
   explicit Impl(SdlConfig c) : config(c) {}
-  ~Impl() {
+  ~Impl() override {
     X11Connection::StopWatching(this);
     if (wake_fd >= 0) close(wake_fd);
   }
 
   // Main thread.
-  bool Open(std::string* why);
-  void Close();
+  bool Prepare(std::string* why) override;
+  bool ThreadStuck() const override { return display_lost; }
   void CloseAtEnd();
-  void HandOver(const FrameView& frame);
-  // Leaves the window thread running, unwaited for.
-  void Abandon();
 
   // Any thread.
   bool Send(EventCode code);
+  bool Post(Message message) override;
 
   // Window thread.
-  void Run();
-  bool StartUp(std::string* why);
+  bool StartUp(std::string* why) override;
+  void Loop() override;
+  bool ShutDown() override;
   void WaitAndHandle(int timeout_ms, bool* redraw, bool* take);
-  void AskForScreen();
-  void ShutDown();
   void DisplayKey(Key key, bool* redraw);
   void Handle(const SDL_Event& event, bool* redraw, bool* take);
   void HandleKey(const SDL_KeyboardEvent& key);
@@ -155,50 +121,14 @@ struct SdlBackend::Impl {
 
   const SdlConfig config;
 
-  // Set by Bind on the main thread, used by the window thread.
-  std::mutex links_mutex;
-  BackendLinks links;
-
-  // Main thread only.
-  std::atomic<bool> open{false};  // also read by PressDisplayKey, any thread
-  bool abandoned = false;         // the window thread was left running
-  std::thread thread;
-  Snapshot sent;  // the screen as last handed over
-  bool sent_valid = false;
-  uint64_t last_handover_ms = 0;
-
-  // Start-up result, from the window thread.
-  enum class Start { kPending, kUp, kFailed };
-  std::mutex start_mutex;
-  std::condition_variable start_cv;
-  Start start = Start::kPending;
-  std::string start_error;   // why start-up failed
-  bool open_woken = false;   // Wake during Open: the program is asked to end
-  bool opening = false;      // under start_mutex
-  bool thread_done = false;  // the window thread has finished, under start_mutex
-  std::condition_variable done_cv;
-
-  // The hand-over of frames.
-  std::mutex frame_mutex;
-  std::unique_ptr<Snapshot> pending = std::make_unique<Snapshot>();  // under frame_mutex
-  bool pending_full = false;                                         // under frame_mutex
-
   std::atomic<uint32_t> event_type{0};
-  std::atomic<bool> frame_sent{false};  // a frame event is on its way
-  std::atomic<bool> stop{false};
   std::atomic<bool> left_to_end{false};  // the process's end takes the window down
   std::atomic<bool> display_lost{false};
-  std::atomic<int> interval_ms{kDefaultIntervalMs};
   WindowTitle title;
   std::atomic<bool> foreign{false};  // the window is someone else's
   // Window thread: presents come at most once a refresh period.
   uint64_t present_period_us = 1000000 / 60;
   uint64_t last_present_us = 0;
-
-  // Something may have changed the screen since the last hand-over.
-  std::atomic<bool> changed{true};
-
-  Waiter waiter;  // the waits of the main thread
 
   // The window thread waits on the X11 connection and on wake_fd itself
   // when `connection` is valid, and then an event sent to it also writes
@@ -221,80 +151,12 @@ struct SdlBackend::Impl {
   WindowSound sound{[this] { return Send(kCodeSound); }, [this] { return Send(kCodeBeep); }};
 };
 
-bool SdlBackend::Impl::Open(std::string* why) {
-  if (open) return true;
-  if (abandoned) {
-    if (why) *why = "the window did not start";
-    return false;
-  }
+bool SdlBackend::Impl::Prepare(std::string* why) {
   if (!LoadSdl(why)) return false;
   if (wake_fd < 0) wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   waits_itself = false;
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    start = Start::kPending;
-    start_error.clear();
-    open_woken = false;
-    opening = true;
-    thread_done = false;
-  }
-  stop = false;
-  frame_sent = false;
   sound.Reset();
-  sent_valid = false;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex);
-    pending_full = false;
-  }
-  try {
-    thread = std::thread([this] { Run(); });
-  } catch (const std::system_error& e) {
-    if (why) *why = ThreadFailure("the window", e);
-    return false;
-  }
-  // Bounded, and given up when the program is asked to end meanwhile: a
-  // display that never answers does not hold the program.
-  std::unique_lock<std::mutex> lock(start_mutex);
-  const bool settled =
-      start_cv.wait_for(lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
-  opening = false;
-  if (!settled || start == Start::kPending) {
-    if (why)
-      *why = open_woken ? "asked to end while the window opened"
-                        : "the window did not open within 10 s";
-    lock.unlock();
-    stop = true;
-    Abandon();
-    return false;
-  }
-  if (start == Start::kFailed) {
-    if (why) *why = start_error;
-    lock.unlock();
-    thread.join();
-    return false;
-  }
-  open = true;
-  changed = true;
-  last_handover_ms = 0;
   return true;
-}
-
-void SdlBackend::Impl::Close() {
-  if (!open) return;
-  open = false;
-  stop = true;
-  Send(kCodeStop);  // the thread also looks at stop now and then
-  // A window thread stuck on a frozen or lost display is not waited for
-  // longer than a moment.
-  std::unique_lock<std::mutex> lock(start_mutex);
-  const bool done = display_lost
-                        ? thread_done
-                        : done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
-  lock.unlock();
-  if (done)
-    thread.join();
-  else
-    Abandon();
 }
 
 // The process ends next, and its end closes the connection to the display,
@@ -303,24 +165,11 @@ void SdlBackend::Impl::Close() {
 // and SDL one by one (milliseconds of work and waits for the server), and
 // is not waited for.
 void SdlBackend::Impl::CloseAtEnd() {
-  if (!open) return;
-  open = false;
+  if (!Closing()) return;
   left_to_end = true;
   stop = true;
   Send(kCodeStop);
   Abandon();
-}
-
-void SdlBackend::Impl::Abandon() {
-  if (thread.joinable()) thread.detach();
-  abandoned = true;
-  // Nothing the thread may still do reaches the services once they are
-  // gone.
-  {
-    std::lock_guard<std::mutex> lock(links_mutex);
-    links = BackendLinks{};
-  }
-  NoteThreadLeftRunning();
 }
 
 bool SdlBackend::Impl::Send(EventCode code) {
@@ -336,90 +185,62 @@ bool SdlBackend::Impl::Send(EventCode code) {
   return true;
 }
 
-void SdlBackend::Impl::HandOver(const FrameView& frame) {
-  last_handover_ms = NowMs();
-  if (!frame.pixels || !frame.palette) return;
-  if (sent_valid && SameScreen(sent, frame)) return;
-  std::memcpy(sent.pixels.data(), frame.pixels, sent.pixels.size());
-  sent.palette = *frame.palette;
-  sent_valid = true;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex);
-    *pending = sent;
-    pending_full = true;
-  }
-  // One event is enough however many frames are handed over meanwhile: the
-  // window thread takes the newest.
-  if (!frame_sent.exchange(true) && !Send(kCodeFrame)) frame_sent = false;
+bool SdlBackend::Impl::Post(Message message) {
+  // In the order of Message.
+  static constexpr EventCode kCodes[] = {kCodeFrame, kCodeStop, kCodeF11, kCodeF12};
+  return Send(kCodes[static_cast<int>(message)]);
 }
 
-void SdlBackend::Impl::Run() {
-  std::string error;
-  const bool up = StartUp(&error);
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    start = up ? Start::kUp : Start::kFailed;
-    start_error = error;
-  }
-  start_cv.notify_all();
-  if (up) {
-    bool due = false;  // something new waits to be shown
-    // The program shows its first screen at once, so the window waits a
-    // little for it before showing black: the first present touches every
-    // page of the window's buffers, and black before the first screen
-    // would do that work twice.
-    uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
-    // The program is asked for its screen once a refresh period, when the
-    // next present may be made, so that what it hands over is shown at
-    // once.
-    uint64_t ask_at_us = 0;
-    auto until = [](uint64_t at, uint64_t now) {
-      return static_cast<int>(std::min<uint64_t>((at - now + 999) / 1000, 250));
-    };
-    while (!stop) {
-      // The timeout only bounds how long a lost stop event could go unseen,
-      // or how long until the program is asked for its screen, or, with a
-      // present due, until a refresh period has passed since the last one.
-      const uint64_t now = NowUs();
-      if (now >= ask_at_us) {
-        AskForScreen();
-        ask_at_us = now + present_period_us;
-      }
-      int timeout_ms = until(ask_at_us, now);
-      if (due && !oversized) {
-        const uint64_t next = last_present_us + present_period_us;
-        if (now >= next) {
-          TakeFrame();
-          presenter.Present();
-          last_present_us = NowUs();
-          due = false;
-          black_at_us = 0;
-          ask_at_us = last_present_us + present_period_us;
-          continue;
-        }
-        timeout_ms = std::min(timeout_ms, until(next, now));
-      } else if (black_at_us != 0 && !oversized) {
-        if (now >= black_at_us) {
-          presenter.Present();
-          last_present_us = NowUs();
-          black_at_us = 0;
-          continue;
-        }
-        timeout_ms = std::min(timeout_ms, until(black_at_us, now));
-      }
-      bool redraw = false, take = false;
-      WaitAndHandle(timeout_ms, &redraw, &take);
-      // Until the first screen or black is shown there is nothing to redraw.
-      if (take || (redraw && black_at_us == 0)) due = true;
+void SdlBackend::Impl::Loop() {
+  bool due = false;  // something new waits to be shown
+  // The program shows its first screen at once, so the window waits a
+  // little for it before showing black: the first present touches every
+  // page of the window's buffers, and black before the first screen
+  // would do that work twice.
+  uint64_t black_at_us = NowUs() + kFirstFrameWaitUs;  // 0 once anything is shown
+  // The program is asked for its screen once a refresh period, when the
+  // next present may be made, so that what it hands over is shown at
+  // once.
+  uint64_t ask_at_us = 0;
+  auto until = [](uint64_t at, uint64_t now) {
+    return static_cast<int>(std::min<uint64_t>((at - now + 999) / 1000, 250));
+  };
+  while (!stop) {
+    // The timeout only bounds how long a lost stop event could go unseen,
+    // or how long until the program is asked for its screen, or, with a
+    // present due, until a refresh period has passed since the last one.
+    const uint64_t now = NowUs();
+    if (now >= ask_at_us) {
+      AskForScreen();
+      ask_at_us = now + present_period_us;
     }
+    int timeout_ms = until(ask_at_us, now);
+    if (due && !oversized) {
+      const uint64_t next = last_present_us + present_period_us;
+      if (now >= next) {
+        TakeFrame();
+        presenter.Present();
+        last_present_us = NowUs();
+        due = false;
+        black_at_us = 0;
+        ask_at_us = last_present_us + present_period_us;
+        continue;
+      }
+      timeout_ms = std::min(timeout_ms, until(next, now));
+    } else if (black_at_us != 0 && !oversized) {
+      if (now >= black_at_us) {
+        presenter.Present();
+        last_present_us = NowUs();
+        black_at_us = 0;
+        continue;
+      }
+      timeout_ms = std::min(timeout_ms, until(black_at_us, now));
+    }
+    bool redraw = false, take = false;
+    WaitAndHandle(timeout_ms, &redraw, &take);
+    // Until the first screen or black is shown there is nothing to redraw.
+    if (take || (redraw && black_at_us == 0)) due = true;
   }
-  if (left_to_end) return;  // the process's end takes it all down
-  ShutDown();
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    thread_done = true;
-  }
-  done_cv.notify_all();
 }
 
 // Waits until the display sends something, an event of ours comes or
@@ -452,10 +273,7 @@ void SdlBackend::Impl::WaitAndHandle(int timeout_ms, bool* redraw, bool* take) {
     // screensaver that made it ends, the preview closes, a tool closes
     // ours): that ends the program as the close button does.
     const uint64_t shown_in = foreign_id != 0 ? foreign_id : connection.window_id();
-    if (shown_in != 0 && !connection.WindowExists(shown_in)) {
-      std::lock_guard<std::mutex> lock(links_mutex);
-      if (links.request_quit) links.request_quit();
-    }
+    if (shown_in != 0 && !connection.WindowExists(shown_in)) AskToQuit();
   }
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     Handle(event, redraw, take);
@@ -591,13 +409,6 @@ bool SdlBackend::Impl::StartUp(std::string* why) {
   return true;
 }
 
-// Has the event check's slow path call Service, which hands over the
-// screen if it changed.
-void SdlBackend::Impl::AskForScreen() {
-  std::lock_guard<std::mutex> lock(links_mutex);
-  if (links.attention) links.attention();
-}
-
 void SdlBackend::Impl::DisplayLost() {
   if (!display_lost.exchange(true)) {
     // Lost while SDL started: what it said goes out.
@@ -606,19 +417,15 @@ void SdlBackend::Impl::DisplayLost() {
       std::lock_guard<std::mutex> lock(links_mutex);
       if (links.fail) links.fail("lost the display");
     }
-    {
-      std::lock_guard<std::mutex> lock(start_mutex);
-      if (opening) open_woken = true;
-    }
-    start_cv.notify_all();
-    done_cv.notify_all();
+    EndWaits();
   }
   // Nothing more can be done with the display; the program ends without
   // waiting for this thread.
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void SdlBackend::Impl::ShutDown() {
+bool SdlBackend::Impl::ShutDown() {
+  if (left_to_end) return false;  // the process's end takes it all down
   // The end never waits for the sound: what it leaves running keeps what
   // of SDL it uses.
   const WindowSound::Left left = sound.ShutDown();
@@ -630,22 +437,19 @@ void SdlBackend::Impl::ShutDown() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   else if (left == WindowSound::Left::kNothing)
     SDL_Quit();
+  return true;
 }
 
 void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) {
   switch (event.type) {
-    case SDL_QUIT: {
-      std::lock_guard<std::mutex> lock(links_mutex);
-      if (links.request_quit) links.request_quit();
+    case SDL_QUIT:
+      AskToQuit();
       return;
-    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: {
-          std::lock_guard<std::mutex> lock(links_mutex);
-          if (links.request_quit) links.request_quit();
+        case SDL_WINDOWEVENT_CLOSE:
+          AskToQuit();
           return;
-        }
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           oversized = SizeBack();
@@ -692,15 +496,7 @@ void SdlBackend::Impl::Handle(const SDL_Event& event, bool* redraw, bool* take) 
 }
 
 void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key) {
-  const KeyPress press = TranslateSdlKey(key.keysym.sym, key.keysym.mod, key.repeat != 0);
-  std::lock_guard<std::mutex> lock(links_mutex);
-  // F9, F11 and F12 belong to the platform, whatever the modifiers; the
-  // program never sees them.
-  if (IsDisplayKey(press.key)) {
-    if (!press.repeat && links.display_key) links.display_key(press.key);
-    return;
-  }
-  if (links.keys) links.keys->OnKeyPress(press);
+  KeyPressed(TranslateSdlKey(key.keysym.sym, key.keysym.mod, key.repeat != 0));
 }
 
 // What F11 and F12 do, pressed in the window or in a key script.
@@ -766,10 +562,7 @@ bool SdlBackend::Impl::SizeBack() {
 }
 
 void SdlBackend::Impl::TakeFrame() {
-  std::lock_guard<std::mutex> lock(frame_mutex);
-  if (!pending_full) return;
-  presenter.Take(&pending);
-  pending_full = false;
+  TakePending([this](std::unique_ptr<Snapshot>* pending) { presenter.Take(pending); });
 }
 
 SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config)) {}
@@ -777,7 +570,7 @@ SdlBackend::SdlBackend(SdlConfig config) : impl_(std::make_unique<Impl>(config))
 SdlBackend::~SdlBackend() {
   impl_->Close();
   // A window thread left running still uses its state.
-  if (impl_->abandoned || impl_->sound.look_left()) static_cast<void>(impl_.release());
+  if (impl_->abandoned() || impl_->sound.look_left()) static_cast<void>(impl_.release());
 }
 
 bool SdlBackend::Open(std::string* why) {
@@ -793,64 +586,40 @@ void SdlBackend::CloseAtEnd() {
 }
 
 void SdlBackend::Bind(const BackendLinks& links) {
-  std::lock_guard<std::mutex> lock(impl_->links_mutex);
-  impl_->links = links;
+  impl_->Bind(links);
 }
 
 void SdlBackend::Service() {
-  Impl& d = *impl_;
-  if (!d.open) return;
-  // Called when the window thread asks for the screen, once a refresh
-  // period; half a period of slack keeps late asks from halving the rate.
-  if (NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms / 2))
-    d.HandOver(d.links.frame);
+  impl_->Service();
 }
 
 void SdlBackend::Wait(int timeout_ms) {
   Impl& d = *impl_;
-  if (d.open) {
-    // What was typed or changed since the last hand-over is shown before
-    // the sleep, so that an echo never waits for the next key.
-    const bool changed = d.changed.exchange(false);
-    if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
-      d.HandOver(d.links.frame);
-  }
-  const uint64_t began_ms = NowMs();
+  d.HandOverBeforeWait();
+  const uint64_t began_ms = WindowCore::NowMs();
   d.waiter.Wait(timeout_ms);
-  if (d.open && NowMs() - began_ms >= kIdleBeforeSoundMs) d.sound.AskToLook();
+  if (d.open() && WindowCore::NowMs() - began_ms >= kIdleBeforeSoundMs) d.sound.AskToLook();
 }
 
 void SdlBackend::Wake() {
-  Impl& d = *impl_;
-  d.changed = true;
-  d.waiter.Wake();
-  // During Open, a wake is the program asked to end (a signal): the wait
-  // for the window gives up.
-  {
-    std::lock_guard<std::mutex> lock(d.start_mutex);
-    if (!d.opening) return;
-    d.open_woken = true;
-  }
-  d.start_cv.notify_all();
+  impl_->Wake();
 }
 
 void SdlBackend::PressDisplayKey(Key key) {
-  Impl& d = *impl_;
-  if (!d.open || (key != Key::kF11 && key != Key::kF12)) return;
-  d.Send(key == Key::kF11 ? kCodeF11 : kCodeF12);
+  impl_->PressDisplayKey(key);
 }
 
 void SdlBackend::Beep() {
   Impl& d = *impl_;
-  if (d.open) d.sound.Beep();
+  if (d.open()) d.sound.Beep();
 }
 
 void SdlBackend::ShowRates(float frames_per_second, float points_per_second) {
-  if (impl_->open) impl_->SetRates(frames_per_second, points_per_second);
+  if (impl_->open()) impl_->SetRates(frames_per_second, points_per_second);
 }
 
 void SdlBackend::ShowNote(Note note, const std::string& text) {
-  if (impl_->open) impl_->SetNote(note, text);
+  if (impl_->open()) impl_->SetNote(note, text);
 }
 
 }  // namespace spiral

@@ -21,15 +21,9 @@
 
 #include "platform/frame/frame.h"
 #include "platform/frame/frame_scale.h"
+#include "platform/window/snapshot.h"
 
 namespace spiral {
-
-// What the window shows: the attributes and the palette of one moment.
-struct Snapshot {
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  Palette palette{};
-  FrameView View() const { return FrameView{pixels.data(), &palette}; }
-};
 
 class WindowPresenter {
  public:

@@ -3,24 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "platform/frame/screenshot.h"
-#include "platform/native/process.h"
 #include "platform/sdl/window_icon.h"
-#include "platform/timing/waiter.h"
 #include "platform/win32/win32_beep.h"
 #include "platform/win32/win32_keys.h"
+#include "platform/window/window_core.h"
 #include "platform/window/window_title.h"
 
 namespace spiral {
@@ -42,10 +36,6 @@ static_assert(vk::kCancel == VK_CANCEL && vk::kBack == VK_BACK && vk::kTab == VK
               vk::kLMenu == VK_LMENU && vk::kRMenu == VK_RMENU);
 
 constexpr wchar_t kClassName[] = L"spiral";
-constexpr int kDefaultIntervalMs = 16;  // about 60 presents a second
-constexpr int kShortestIntervalMs = 15;
-constexpr auto kCloseWait = std::chrono::seconds(2);
-constexpr auto kOpenWait = std::chrono::seconds(10);
 
 // The messages other threads post to the window thread.
 enum : UINT {
@@ -56,28 +46,6 @@ enum : UINT {
   kMsgF12,
   kMsgTitle,
 };
-
-uint64_t NowUs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-uint64_t NowMs() {
-  return NowUs() / 1000;
-}
-
-// What the window shows: the attributes and the palette of one moment.
-struct Shot {
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
-  Palette palette{};
-  FrameView View() const { return FrameView{pixels.data(), &palette}; }
-};
-
-bool SameScreen(const Shot& shot, const FrameView& frame) {
-  return shot.palette == *frame.palette &&
-         std::memcmp(shot.pixels.data(), frame.pixels, shot.pixels.size()) == 0;
-}
 
 // An 8-bit DIB of the screen's attributes, its colour table the palette:
 // GDI turns attributes into colours and scales as it draws.
@@ -142,35 +110,28 @@ HICON MakeIcon() {
 
 }  // namespace
 
-// All window work happens on one thread of the backend's own, the window
-// thread: the window is made, drawn, fed its messages and destroyed there.
-// The main thread waits for it only at Open and Close. Once a refresh
-// period the window thread asks for the screen, and the main thread hands
-// over a copy of it, which the window thread shows, so that the frame loop
-// pays only for a comparison and a copy of the attribute buffer a few dozen
-// times a second. Key presses and the window closing go straight from the
-// window thread to the services, which accept them from any thread.
-struct Win32Backend::Impl {
+// The window is made, drawn with GDI, fed its messages and destroyed on
+// the window thread (window_core.h).
+struct Win32Backend::Impl : WindowCore {
   explicit Impl(Win32Config c) : config(c) {}
 
   // Main thread.
-  bool Open(std::string* why);
-  void Close();
+  bool Prepare(std::string* why) override;
+  void OpenGivenUp() override { Send(kMsgStop); }
+  void Opened() override;
   void CloseAtEnd();
-  void HandOver(const FrameView& frame);
-  void Abandon();
 
   // Any thread: false if the window is not there to take it.
   bool Send(UINT message);
+  bool Post(Message message) override;
 
   // Window thread.
-  void Run();
-  bool StartUp(std::string* why);
-  void Loop();
+  bool StartUp(std::string* why) override;
+  void Loop() override;
+  bool ShutDown() override;
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void HandleKey(WPARAM wparam, LPARAM lparam);
-  void AskForScreen();
   void TakeFrame();
   void Draw(HDC dc);
   void Present();
@@ -184,42 +145,11 @@ struct Win32Backend::Impl {
 
   const Win32Config config;
 
-  std::mutex links_mutex;
-  BackendLinks links;  // under links_mutex
-
-  // Main thread only.
-  std::atomic<bool> open{false};  // also read by PressDisplayKey, any thread
-  bool abandoned = false;
-  std::thread thread;
-  Shot sent;  // the screen as last handed over
-  bool sent_valid = false;
-  uint64_t last_handover_ms = 0;
-
-  enum class Start { kPending, kUp, kFailed };
-  std::mutex start_mutex;
-  std::condition_variable start_cv;
-  Start start = Start::kPending;  // under start_mutex
-  std::string start_error;        // under start_mutex
-  bool open_woken = false;        // Wake during Open: the program is asked to end
-  bool opening = false;           // under start_mutex
-  bool thread_done = false;       // under start_mutex
-  std::condition_variable done_cv;
-
-  std::mutex frame_mutex;
-  std::unique_ptr<Shot> pending = std::make_unique<Shot>();  // under frame_mutex
-  bool pending_full = false;                                 // under frame_mutex
-
   std::atomic<HWND> window{nullptr};  // set by the window thread, read by any
-  std::atomic<bool> frame_sent{false};
-  std::atomic<bool> stop{false};
-  std::atomic<int> interval_ms{kDefaultIntervalMs};
-  std::atomic<bool> changed{true};
   WindowTitle title;
 
-  Waiter waiter;  // the waits of the main thread
-
   // Window thread only.
-  std::unique_ptr<Shot> shown = std::make_unique<Shot>();
+  std::unique_ptr<Snapshot> shown = std::make_unique<Snapshot>();
   bool shown_valid = false;
   bool due = false;  // a frame taken waits to be shown
   uint64_t present_period_us = 1000000 / 60;
@@ -232,60 +162,15 @@ struct Win32Backend::Impl {
   PaletteDib dib{};
 };
 
-bool Win32Backend::Impl::Open(std::string* why) {
-  if (open) return true;
-  if (abandoned) {
-    if (why) *why = "the window did not start";
-    return false;
-  }
+bool Win32Backend::Impl::Prepare(std::string* why) {
   if (config.into_other) {
     if (why) *why = "drawing into another program's window is not had on Windows";
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    start = Start::kPending;
-    start_error.clear();
-    open_woken = false;
-    opening = true;
-    thread_done = false;
-  }
-  stop = false;
-  frame_sent = false;
-  sent_valid = false;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex);
-    pending_full = false;
-  }
-  try {
-    thread = std::thread([this] { Run(); });
-  } catch (const std::system_error& e) {
-    if (why) *why = ThreadFailure("the window", e);
-    return false;
-  }
-  std::unique_lock<std::mutex> lock(start_mutex);
-  const bool settled =
-      start_cv.wait_for(lock, kOpenWait, [this] { return start != Start::kPending || open_woken; });
-  opening = false;
-  if (!settled || start == Start::kPending) {
-    if (why)
-      *why = open_woken ? "asked to end while the window opened"
-                        : "the window did not open within 10 s";
-    lock.unlock();
-    stop = true;
-    Send(kMsgStop);
-    Abandon();
-    return false;
-  }
-  if (start == Start::kFailed) {
-    if (why) *why = start_error;
-    lock.unlock();
-    thread.join();
-    return false;
-  }
-  open = true;
-  changed = true;
-  last_handover_ms = 0;
+  return true;
+}
+
+void Win32Backend::Impl::Opened() {
   // Started from the desktop (the Start menu, a double click), a console
   // program gets a console window of its own beside its window, which
   // shows nothing of it: the console is let go when this process is its
@@ -293,40 +178,14 @@ bool Win32Backend::Impl::Open(std::string* why) {
   // console is shared, or not Windows', and stays.
   DWORD on_console[2];
   if (GetConsoleProcessList(on_console, 2) == 1) FreeConsole();
-  return true;
-}
-
-void Win32Backend::Impl::Close() {
-  if (!open) return;
-  open = false;
-  stop = true;
-  Send(kMsgStop);
-  std::unique_lock<std::mutex> lock(start_mutex);
-  const bool done = done_cv.wait_for(lock, kCloseWait, [this] { return thread_done; });
-  lock.unlock();
-  if (done)
-    thread.join();
-  else
-    Abandon();
 }
 
 // The process ends next and takes its windows with it: the window thread
 // is not waited for.
 void Win32Backend::Impl::CloseAtEnd() {
-  if (!open) return;
-  open = false;
+  if (!Closing()) return;
   stop = true;
   Abandon();
-}
-
-void Win32Backend::Impl::Abandon() {
-  if (thread.joinable()) thread.detach();
-  abandoned = true;
-  {
-    std::lock_guard<std::mutex> lock(links_mutex);
-    links = BackendLinks{};
-  }
-  NoteThreadLeftRunning();
 }
 
 bool Win32Backend::Impl::Send(UINT message) {
@@ -334,43 +193,19 @@ bool Win32Backend::Impl::Send(UINT message) {
   return hwnd != nullptr && PostMessageW(hwnd, message, 0, 0) != 0;
 }
 
-void Win32Backend::Impl::HandOver(const FrameView& frame) {
-  last_handover_ms = NowMs();
-  if (!frame.pixels || !frame.palette) return;
-  if (sent_valid && SameScreen(sent, frame)) return;
-  std::memcpy(sent.pixels.data(), frame.pixels, sent.pixels.size());
-  sent.palette = *frame.palette;
-  sent_valid = true;
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex);
-    *pending = sent;
-    pending_full = true;
-  }
-  // One message is enough however many frames are handed over meanwhile:
-  // the window thread takes the newest.
-  if (!frame_sent.exchange(true) && !Send(kMsgFrame)) frame_sent = false;
+bool Win32Backend::Impl::Post(Message message) {
+  // In the order of Message.
+  static constexpr UINT kCodes[] = {kMsgFrame, kMsgStop, kMsgF11, kMsgF12};
+  return Send(kCodes[static_cast<int>(message)]);
 }
 
-void Win32Backend::Impl::Run() {
-  std::string error;
-  const bool up = StartUp(&error);
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    start = up ? Start::kUp : Start::kFailed;
-    start_error = error;
-  }
-  start_cv.notify_all();
-  if (up) Loop();
+bool Win32Backend::Impl::ShutDown() {
   beep.Close();
   HWND hwnd = window.exchange(nullptr);
   if (hwnd) DestroyWindow(hwnd);
   if (icon) DestroyIcon(icon);
   UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
-  {
-    std::lock_guard<std::mutex> lock(start_mutex);
-    thread_done = true;
-  }
-  done_cv.notify_all();
+  return true;
 }
 
 bool Win32Backend::Impl::StartUp(std::string* why) {
@@ -486,12 +321,10 @@ LRESULT CALLBACK Win32Backend::Impl::WindowProc(HWND hwnd, UINT message, WPARAM 
 
 LRESULT Win32Backend::Impl::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CLOSE: {
+    case WM_CLOSE:
       // The close button, or Alt+F4: the program ends as at F10.
-      std::lock_guard<std::mutex> lock(links_mutex);
-      if (links.request_quit) links.request_quit();
+      AskToQuit();
       return 0;
-    }
     case WM_SYSKEYDOWN:
       // Alt+F4 is the system's: it closes the window.
       if (wparam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000) != 0) break;
@@ -565,29 +398,12 @@ void Win32Backend::Impl::HandleKey(WPARAM wparam, LPARAM lparam) {
   // as none.
   const UINT mapped = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_CHAR);
   const char layout_char = mapped > 0 && mapped < 128 ? static_cast<char>(mapped) : 0;
-  const KeyPress press = TranslateWin32Key(code, layout_char, state);
-  std::lock_guard<std::mutex> lock(links_mutex);
-  // F9, F11 and F12 belong to the platform, whatever the modifiers; the
-  // program never sees them.
-  if (IsDisplayKey(press.key)) {
-    if (!press.repeat && links.display_key) links.display_key(press.key);
-    return;
-  }
-  if (links.keys) links.keys->OnKeyPress(press);
-}
-
-// Has the event check's slow path call Service, which hands over the
-// screen if it changed.
-void Win32Backend::Impl::AskForScreen() {
-  std::lock_guard<std::mutex> lock(links_mutex);
-  if (links.attention) links.attention();
+  KeyPressed(TranslateWin32Key(code, layout_char, state));
 }
 
 void Win32Backend::Impl::TakeFrame() {
-  std::lock_guard<std::mutex> lock(frame_mutex);
-  if (!pending_full) return;
-  std::swap(pending, shown);
-  pending_full = false;
+  if (!TakePending([this](std::unique_ptr<Snapshot>* pending) { std::swap(*pending, shown); }))
+    return;
   shown_valid = true;
   due = true;
 }
@@ -702,7 +518,7 @@ Win32Backend::Win32Backend(Win32Config config) : impl_(std::make_unique<Impl>(co
 Win32Backend::~Win32Backend() {
   impl_->Close();
   // A window thread left running still uses its state.
-  if (impl_->abandoned) static_cast<void>(impl_.release());
+  if (impl_->abandoned()) static_cast<void>(impl_.release());
 }
 
 bool Win32Backend::Open(std::string* why) {
@@ -718,61 +534,36 @@ void Win32Backend::CloseAtEnd() {
 }
 
 void Win32Backend::Bind(const BackendLinks& links) {
-  std::lock_guard<std::mutex> lock(impl_->links_mutex);
-  impl_->links = links;
+  impl_->Bind(links);
 }
 
 void Win32Backend::Service() {
-  Impl& d = *impl_;
-  if (!d.open) return;
-  // Called when the window thread asks for the screen, once a refresh
-  // period; half a period of slack keeps late asks from halving the rate.
-  if (NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms / 2))
-    d.HandOver(d.links.frame);
+  impl_->Service();
 }
 
 void Win32Backend::Wait(int timeout_ms) {
-  Impl& d = *impl_;
-  if (d.open) {
-    // What was typed or changed since the last hand-over is shown before
-    // the sleep, so that an echo never waits for the next key.
-    const bool changed = d.changed.exchange(false);
-    if (changed || NowMs() - d.last_handover_ms >= static_cast<uint64_t>(d.interval_ms.load()))
-      d.HandOver(d.links.frame);
-  }
-  d.waiter.Wait(timeout_ms);
+  impl_->HandOverBeforeWait();
+  impl_->waiter.Wait(timeout_ms);
 }
 
 void Win32Backend::Wake() {
-  Impl& d = *impl_;
-  d.changed = true;
-  d.waiter.Wake();
-  // During Open, a wake is the program asked to end: the wait for the
-  // window gives up.
-  {
-    std::lock_guard<std::mutex> lock(d.start_mutex);
-    if (!d.opening) return;
-    d.open_woken = true;
-  }
-  d.start_cv.notify_all();
+  impl_->Wake();
 }
 
 void Win32Backend::PressDisplayKey(Key key) {
-  Impl& d = *impl_;
-  if (!d.open || (key != Key::kF11 && key != Key::kF12)) return;
-  d.Send(key == Key::kF11 ? kMsgF11 : kMsgF12);
+  impl_->PressDisplayKey(key);
 }
 
 void Win32Backend::Beep() {
-  if (impl_->open) impl_->Send(kMsgBeep);
+  if (impl_->open()) impl_->Send(kMsgBeep);
 }
 
 void Win32Backend::ShowRates(float frames_per_second, float points_per_second) {
-  if (impl_->open) impl_->SetRates(frames_per_second, points_per_second);
+  if (impl_->open()) impl_->SetRates(frames_per_second, points_per_second);
 }
 
 void Win32Backend::ShowNote(Note note, const std::string& text) {
-  if (impl_->open) impl_->SetNote(note, text);
+  if (impl_->open()) impl_->SetNote(note, text);
 }
 
 }  // namespace spiral
