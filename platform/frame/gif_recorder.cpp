@@ -110,17 +110,8 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   Finish(nullptr);
   const OutputTarget target = ResolveOutput(path);
   std::string temp;
-  int fd = -1;
-  if (target.in_place)
-    fd = OpenInPlace(path);
-  else if (target.is_folder)
-    errno = EISDIR;
-  else
-    fd = CreateTemporary(target, &temp);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
-    return false;
-  }
+  const int fd = OpenOutput(target, &temp, error);
+  if (fd < 0) return false;
   Start(fd, path);
   if (!IsOpen()) {
     if (!temp.empty()) RemovePath(temp);

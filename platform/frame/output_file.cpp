@@ -76,6 +76,22 @@ int OpenInPlace(const std::string& path) {
   return OpenWithoutWaiting(path);
 }
 
+int OpenOutput(const OutputTarget& target, std::string* temp, std::string* error) {
+  temp->clear();
+  int fd = -1;
+  if (target.in_place)
+    fd = OpenInPlace(target.path);
+  else if (target.is_folder)
+    errno = EISDIR;
+  else
+    fd = CreateTemporary(target, temp);
+  if (fd < 0) {
+    temp->clear();
+    if (error) *error = "cannot create " + target.path + ": " + OpenErrorText(target.path, errno);
+  }
+  return fd;
+}
+
 std::string OpenErrorText(const std::string& path, int error) {
   if (error == ENXIO && InspectPath(path).fifo) return "no program reads the FIFO";
   return std::strerror(error);

@@ -36,6 +36,12 @@ int CreateTemporary(const OutputTarget& target, std::string* temp);
 // descriptor (blocking writes) or -1 with errno.
 int OpenInPlace(const std::string& path);
 
+// Opens what the bytes for target go to: target.path itself where it is
+// written in place, else a new temporary file beside it, whose name goes to
+// *temp (left empty otherwise). Returns the descriptor, or -1 with *error
+// saying why ("cannot create PATH: ...").
+int OpenOutput(const OutputTarget& target, std::string* temp, std::string* error);
+
 // Why path could not be opened: errno's text, or that nobody reads the
 // FIFO where OpenInPlace found none.
 std::string OpenErrorText(const std::string& path, int error);

@@ -130,17 +130,8 @@ bool WriteScreenshot(const std::string& path, const FrameView& frame, std::strin
   // place; where no temporary file can be made the screenshot fails.
   const OutputTarget target = ResolveOutput(path);
   std::string temp;
-  int fd = -1;
-  if (target.in_place)
-    fd = OpenInPlace(path);
-  else if (target.is_folder)
-    errno = EISDIR;
-  else
-    fd = CreateTemporary(target, &temp);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + path + ": " + OpenErrorText(path, errno);
-    return false;
-  }
+  const int fd = OpenOutput(target, &temp, error);
+  if (fd < 0) return false;
   if (!WriteFrame(fd, path, frame, error)) {
     if (!temp.empty()) RemovePath(temp);
     return false;
