@@ -182,16 +182,26 @@ EOF
     as=(runuser -u nobody --)
   fi
   local env=(env HOME="$home" DISPLAY="$DISPLAY" PATH="$home/bin:/usr/bin:/bin")
-  "${as[@]}" "${env[@]}" xscreensaver --no-splash --verbose >"$WORK/daemon.log" 2>&1 &
-  DAEMON_PID=$!
   # The daemon answers once it has made its windows and started its
   # helper, which on a loaded machine (a CI run's tests side by side on
-  # two cores) has taken more than ten seconds.
-  local ok=0
-  for _ in $(seq 200); do
-    "${as[@]}" "${env[@]}" xscreensaver-command -activate >/dev/null 2>&1 && { ok=1; break; }
-    kill -0 "$DAEMON_PID" 2>/dev/null || break
-    sleep 0.2
+  # two cores) has taken more than ten seconds. A daemon that ends before
+  # it answers, saying nothing of why (seen once beside another run of
+  # this test), is started once more.
+  local ok=0 attempt
+  for attempt in 1 2; do
+    "${as[@]}" "${env[@]}" xscreensaver --no-splash --verbose >"$WORK/daemon.log" 2>&1 &
+    DAEMON_PID=$!
+    for _ in $(seq 200); do
+      "${as[@]}" "${env[@]}" xscreensaver-command -activate >/dev/null 2>&1 && { ok=1; break; }
+      kill -0 "$DAEMON_PID" 2>/dev/null || break
+      sleep 0.2
+    done
+    [ "$ok" = 1 ] && break
+    kill -0 "$DAEMON_PID" 2>/dev/null && break  # still running: no second one
+    wait "$DAEMON_PID" 2>/dev/null
+    echo "the screensaver ended before it answered (attempt $attempt):" >&2
+    cat "$WORK/daemon.log" >&2
+    sleep 1
   done
   [ "$ok" = 1 ] || { echo "the screensaver did not answer"; cat "$WORK/daemon.log"; return 1; }
   local pid=
