@@ -72,15 +72,11 @@ int CreateTemporary(const OutputTarget& target, std::string* temp) {
   return -1;
 }
 
-int OpenInPlace(const std::string& path) {
-  return OpenWithoutWaiting(path);
-}
-
 int OpenOutput(const OutputTarget& target, std::string* temp, std::string* error) {
   temp->clear();
   int fd = -1;
   if (target.in_place)
-    fd = OpenInPlace(target.path);
+    fd = OpenWithoutWaiting(target.path);
   else if (target.is_folder)
     errno = EISDIR;
   else

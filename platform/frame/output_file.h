@@ -30,20 +30,16 @@ OutputTarget ResolveOutput(const std::string& path);
 // none). Returns its descriptor and its name in *temp, or -1 with errno.
 int CreateTemporary(const OutputTarget& target, std::string* temp);
 
-// Opens a target written in place. A FIFO is opened without waiting for a
-// reader, which it must have by then: none fails with ENXIO (OpenErrorText
-// says so), instead of a wait that nothing could end. Returns the
-// descriptor (blocking writes) or -1 with errno.
-int OpenInPlace(const std::string& path);
-
 // Opens what the bytes for target go to: target.path itself where it is
-// written in place, else a new temporary file beside it, whose name goes to
-// *temp (left empty otherwise). Returns the descriptor, or -1 with *error
-// saying why ("cannot create PATH: ...").
+// written in place (a FIFO without waiting for a reader, which it must
+// have by then: none fails with ENXIO, which OpenErrorText names), else a
+// new temporary file beside it, whose name goes to *temp (left empty
+// otherwise). Returns the descriptor, or -1 with *error saying why
+// ("cannot create PATH: ...").
 int OpenOutput(const OutputTarget& target, std::string* temp, std::string* error);
 
 // Why path could not be opened: errno's text, or that nobody reads the
-// FIFO where OpenInPlace found none.
+// FIFO where OpenOutput found none.
 std::string OpenErrorText(const std::string& path, int error);
 
 // Before a run: whether what the run will write into path at its end can
