@@ -73,6 +73,19 @@ class Spiral {
   void ShowRates();
   void QuitOnF10();
 
+  // PointTally = (R + 1) * (R + 1) + PointTally for a dot of radius R of 0
+  // to 4, added in single precision: both terms are singles (the weight a
+  // whole number of at most 25), and a double carries more than twice a
+  // single's digits and two more, so rounding their sum to double and then
+  // to single gives their single sum, rounded once. The tally's additions
+  // are one chain through every step of a frame, and a single addition is
+  // its shortest link.
+  template <class Unit = void>
+  [[gnu::always_inline]] static float AddDotWeight(float tally, int32_t radius) {
+    const int32_t side = radius + 1;
+    return static_cast<float>(side * side) + tally;
+  }
+
   // The largest count the point arrays take: a count whose highest slot
   // would lie beyond them is taken as 400.
   static float LimitCount(float typed);
@@ -159,14 +172,15 @@ class Spiral {
   template <class Unit>
   [[gnu::always_inline]] inline unsigned FrameSines();
   template <class Unit>
-  [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a);
+  [[gnu::always_inline]] inline void StepBody(Events& ev, int s, double cos_a, double sin_a,
+                                              double angle_step, float& tally);
   template <class Unit>
   [[gnu::always_inline]] inline void Plot(float x, float y, float z, float colour);
   template <class Unit>
   [[gnu::always_inline]] inline void PlotDraw(float x, float y, float z, float colour,
-                                              TrailDot& dot);
+                                              TrailDot& dot, float& tally);
   template <class Unit>
-  [[gnu::always_inline]] inline void PlotWipe(const TrailDot& dot, float z);
+  [[gnu::always_inline]] inline void PlotWipe(const TrailDot& dot, float z, float& tally);
   template <class Unit, int k>
   [[gnu::always_inline]] inline void ShiftTrail(float (&radius)[kTrail + 1],
                                                 float (&angle)[kTrail + 1],

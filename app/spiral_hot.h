@@ -52,10 +52,15 @@ inline void Spiral::FrameBody() {
     const unsigned row = FrameSines<Unit>();
     const double* sin_a = memo_.sin[row];
     const double* cos_a = memo_.cos[row];
+    // Nothing that can run at a check changes PiValue, so its ninetieth is
+    // the same double all frame; and the tally's working copy stays in a
+    // register (see StepBody).
+    const double angle_step = static_cast<double>(PiValue) / 90;
+    float tally = PointTally;
     for (int n = 0; n < visits; ++n) {
       I = plan_.i[n];
       const int s = plan_.slot[n];
-      StepBody<Unit>(ev, s, cos_a[s], sin_a[s]);
+      StepBody<Unit>(ev, s, cos_a[s], sin_a[s], angle_step, tally);
     }
   } else {
     for (int n = 0; n < visits; ++n) {
@@ -66,9 +71,11 @@ inline void Spiral::FrameBody() {
                                                  static_cast<double>(PiValue) / 90);
     }
     SinCosBatch<Unit>(frame_angle_, frame_sin_, frame_cos_, visits);
+    const double angle_step = static_cast<double>(PiValue) / 90;
+    float tally = PointTally;
     for (int n = 0; n < visits; ++n) {
       I = plan_.i[n];
-      StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n]);
+      StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n], angle_step, tally);
     }
   }
   I = plan_.i_after;
@@ -149,14 +156,18 @@ inline void Spiral::Plot(float x, float y, float z, float colour) {
 
 // PlotPoint for the new dot of a step, noting in `dot` where it went.
 template <class Unit>
-inline void Spiral::PlotDraw(float x, float y, float z, float colour, TrailDot& dot) {
+inline void Spiral::PlotDraw(float x, float y, float z, float colour, TrailDot& dot, float& tally) {
   const float sx = ProjectX<Unit>(x, y, z);
   const float sy = ProjectY<Unit>(x, y, z);
   if (sx > -320 && sx < 319 && sy > -240 && sy < 239) {
     float r = static_cast<float>(std::floor((static_cast<double>(y) + 20) / 10));
     if (r < 0) r = 0;
-    const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
-    PointTally = static_cast<float>(weight + static_cast<double>(PointTally));
+    if (r <= circles::kStampedRadius) [[likely]] {
+      PointTally = tally = AddDotWeight<Unit>(tally, static_cast<int32_t>(r));
+    } else {
+      const double weight = (static_cast<double>(r) + 1) * (static_cast<double>(r) + 1);
+      PointTally = tally = static_cast<float>(weight + static_cast<double>(tally));
+    }
     const int32_t at =
         screen_.DrawDot<Unit>(sx, sy, r, static_cast<int16_t>(colour), /*whole_radius=*/true);
     static_assert(kRedraw == -1, "DrawDot's mark of a circle not stored whole");
@@ -173,11 +184,14 @@ inline void Spiral::PlotDraw(float x, float y, float z, float colour, TrailDot& 
 // dot stored whole is wiped by storing black at its offset, with the tally
 // PlotPoint adds.
 template <class Unit>
-inline void Spiral::PlotWipe(const TrailDot& dot, float z) {
-  if (dot.at == kRedraw) return Plot<Unit>(dot.x, dot.y, z, 0);
+inline void Spiral::PlotWipe(const TrailDot& dot, float z, float& tally) {
+  if (dot.at == kRedraw) {
+    Plot<Unit>(dot.x, dot.y, z, 0);
+    tally = PointTally;
+    return;
+  }
   if (dot.at == kNotDrawn) return;
-  const double r = dot.radius;
-  PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(PointTally));
+  PointTally = tally = AddDotWeight<Unit>(tally, dot.radius);
   screen_.StampDot<Unit>(dot.at, dot.radius, 0);
 }
 
@@ -209,8 +223,13 @@ inline void Spiral::ShiftTrail(float (&radius)[kTrail + 1], float (&angle)[kTrai
 // cos_a and sin_a are the cosine and sine of Angle[s] as the step finds it,
 // correctly rounded to double (services/sincos.h).
 template <class Unit>
-inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
-  ev.EventCheck<Unit>();
+inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a, double angle_step,
+                             float& tally) {
+  // tally is PointTally, kept where the compiler need not load it again
+  // after each of the step's pixel stores (which may alias anything): it is
+  // stored to PointTally with every change, and read back after whatever
+  // may have changed it (a handler, the general drawing path).
+  if (ev.EventCheck<Unit>()) tally = PointTally;
   float(&trail_radius)[kTrail + 1] = TrailRadius[s];
   float(&trail_angle)[kTrail + 1] = TrailAngle[s];
   float(&trail_height)[kTrail + 1] = TrailHeight[s];
@@ -230,7 +249,7 @@ inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
   WipeY = dot.y;
   const float wipe_z = WipeZ = trail_height[4];
   WipeColour = 0;
-  PlotWipe<Unit>(dot, wipe_z);
+  PlotWipe<Unit>(dot, wipe_z, tally);
 
   // Draw the current position; its dot takes the wiped one's place in the
   // ring.
@@ -243,7 +262,7 @@ inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
   DrawColour = colour;
   if (!(colour > 1)) DrawColour = colour = 1;
   if (colour >= 15) DrawColour = colour = 15;
-  PlotDraw<Unit>(draw_x, draw_y, height, colour, dot);
+  PlotDraw<Unit>(draw_x, draw_y, height, colour, dot, tally);
   dot.x = draw_x;
   dot.y = draw_y;
   ring_head_[s] = (head + 1) % kTrail;
@@ -266,10 +285,11 @@ inline void Spiral::StepBody(Events& ev, int s, double cos_a, double sin_a) {
     for (K = 1; K <= limit; K = static_cast<float>(static_cast<double>(K) + 1))
       RadiusStep[Slot<Unit>(K)] = -RadiusStep[Slot<Unit>(K)];
     SwapRamp();
+    tally = PointTally;
   }
 
-  // Advance the angle.
-  Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(PiValue) / 90);
+  // Advance the angle by PiValue / 90.
+  Angle[s] = static_cast<float>(static_cast<double>(angle) + angle_step);
 
   // Move vertically; a bounce turns this point alone.
   const float new_height = Height[s] =

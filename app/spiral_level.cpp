@@ -26,7 +26,9 @@ template <>
   app.FollowMapping<ThisLevel>();
   double sin_a, cos_a;
   SinCos<ThisLevel>(app.Angle[s], &sin_a, &cos_a);
-  app.StepBody<ThisLevel>(app.events_, s, cos_a, sin_a);
+  float tally = app.PointTally;
+  app.StepBody<ThisLevel>(app.events_, s, cos_a, sin_a, static_cast<double>(app.PiValue) / 90,
+                          tally);
 }
 
 }  // namespace spiral

@@ -61,10 +61,14 @@ class Events {
   // services/rounding.h: the frame loop's copies for each code level name
   // their own; the load is the compiler's builtin, which leaves no library
   // function behind in an unoptimised build.
+  // Says whether it took the slow path, after which a handler may have run.
   template <class Unit = void>
-  void EventCheck() {
-    if (__atomic_load_n(&activity_, __ATOMIC_RELAXED) != 0) [[unlikely]]
+  bool EventCheck() {
+    if (__atomic_load_n(&activity_, __ATOMIC_RELAXED) != 0) [[unlikely]] {
       CheckSlow();
+      return true;
+    }
+    return false;
   }
 
   // Sources, any thread.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,44 @@ TEST_F(SpiralTest, DotSizeAndWeightFollowDepth) {
     EXPECT_EQ(app->PointTally, c.weight);
     EXPECT_EQ(CountPixels(rig.rt.screen, 3), c.pixels);
   }
+}
+
+// The frame loop adds a dot's weight to the tally in single precision; the
+// statement adds in double and rounds the sum to single. They must agree
+// for every tally, above all where the weight is near or below the
+// tally's last digit and the sum rounds (ties included): every single of
+// the binades from 2^23 to 2^26 there, and random bit patterns elsewhere
+// (negative, tiny, huge, infinite and NaN tallies among them).
+TEST(SpiralTally, SingleAdditionOfAWeightIsTheStatementsSum) {
+  auto statement = [](float tally, int radius) {
+    const double r = radius;
+    // Through memory, so that the compiler cannot narrow the double sum.
+    volatile double sum = (r + 1) * (r + 1) + static_cast<double>(tally);
+    return static_cast<float>(sum);
+  };
+  auto bits = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  int64_t differ = 0;
+  auto check = [&](uint32_t pattern) {
+    float tally;
+    std::memcpy(&tally, &pattern, sizeof tally);
+    for (int radius = 0; radius <= 4; ++radius)
+      if (bits(Spiral::AddDotWeight(tally, radius)) != bits(statement(tally, radius))) {
+        if (differ++ < 5) ADD_FAILURE() << "tally " << tally << " radius " << radius;
+      }
+  };
+  for (uint32_t pattern = bits(8388608.0f); pattern < bits(67108864.0f); ++pattern) check(pattern);
+  uint32_t state = 12345;
+  for (int n = 0; n < 1000000; ++n) {
+    state = state * 1664525u + 1013904223u;
+    check(state);
+  }
+  for (float special : {0.0f, -0.0f, 1.0f, 3.0e38f, std::numeric_limits<float>::infinity()})
+    check(bits(special));
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SpiralTest, CentresOnTheWindowEdgesAreNotDrawn) {
