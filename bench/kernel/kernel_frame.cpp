@@ -133,10 +133,24 @@ inline double Sgn(double v) {
   return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
+// PointTally = (R + 1) * (R + 1) + PointTally: for a radius of 0 to 4 the
+// weight is a single, and the double sum of two singles rounded to single
+// is their single sum; larger radii (the first frame's) take the double.
+// The frame keeps the tally in `tally` and stores every new value.
+inline void AddWeight(BareKernel& k, float& tally, int r) {
+  if (r <= 4) {
+    tally = static_cast<float>((r + 1) * (r + 1)) + tally;
+  } else {
+    const double w = r;
+    tally = static_cast<float>((w + 1) * (w + 1) + static_cast<double>(tally));
+  }
+  k.PointTally = tally;
+}
+
 // PlotPoint; `dot` learns where the circle went.
 template <KernelChecks C>
-inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
-                      BareKernel::Dot& dot) {
+inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour, BareKernel::Dot& dot,
+                      float& tally) {
   Statement<C>();
   const float sx = static_cast<float>(12.0 * x + 6.0 * y + 10.0);
   Statement<C>();
@@ -151,8 +165,7 @@ inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
   Statement<C>();
   if (r < 0) r = 0;
   Statement<C>();
-  k.PointTally = static_cast<float>((static_cast<double>(r) + 1) * (static_cast<double>(r) + 1) +
-                                    static_cast<double>(k.PointTally));
+  AddWeight(k, tally, static_cast<int>(r));
   Statement<C>();
   // One window unit per pixel, origin at pixel (320, 239), y upwards. The
   // single sx plus 320 is exact in double wherever the rounding can go
@@ -169,10 +182,10 @@ inline void PlotPoint(BareKernel& k, float x, float y, float z, float colour,
 // edge test and radius, so a dot stamped whole is wiped by stamping black at
 // its offset; the checks and the tally are made all the same.
 template <KernelChecks C>
-inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z) {
+inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z, float& tally) {
   if (dot.at == BareKernel::kWhole) {
     BareKernel::Dot scratch;
-    return PlotPoint<C>(k, dot.x, dot.y, z, 0, scratch);
+    return PlotPoint<C>(k, dot.x, dot.y, z, 0, scratch, tally);
   }
   Statement<C>();
   Statement<C>();
@@ -181,8 +194,7 @@ inline void Wipe(BareKernel& k, const BareKernel::Dot& dot, float z) {
   Statement<C>();
   Statement<C>();
   Statement<C>();
-  const double r = dot.r;
-  k.PointTally = static_cast<float>((r + 1) * (r + 1) + static_cast<double>(k.PointTally));
+  AddWeight(k, tally, dot.r);
   Statement<C>();
   StampSmall(k.pixels + dot.at, dot.r, 0);
 }
@@ -204,9 +216,11 @@ void SwapRamp(BareKernel& k) {
 }
 
 // Nothing a check can run touches the point arrays, so each is read once.
-// cos_a and sin_a are those of the slot's angle, taken for the whole frame.
+// cos_a and sin_a are those of the slot's angle, taken for the whole frame;
+// angle_step is PiValue / 90, which never changes during a frame.
 template <KernelChecks C>
-inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
+inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a, double angle_step,
+                      float& tally) {
   float(&tr)[BareKernel::kTrail + 1] = k.TrailRadius[s];
   float(&ta)[BareKernel::kTrail + 1] = k.TrailAngle[s];
   float(&th)[BareKernel::kTrail + 1] = k.TrailHeight[s];
@@ -223,7 +237,7 @@ inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
   Statement<C>();
   k.WipeColour = 0;
   Statement<C>();
-  Wipe<C>(k, dot, wipe_z);
+  Wipe<C>(k, dot, wipe_z, tally);
 
   // Draw the current position; its dot takes the wiped one's place.
   const float radius = k.Radius[s], angle = k.Angle[s], height = k.Height[s];
@@ -241,7 +255,7 @@ inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
   Statement<C>();
   if (colour >= 15) k.DrawColour = colour = 15;
   Statement<C>();
-  PlotPoint<C>(k, draw_x, draw_y, height, colour, dot);
+  PlotPoint<C>(k, draw_x, draw_y, height, colour, dot, tally);
   dot.x = draw_x;
   dot.y = draw_y;
   k.next[s] = static_cast<uint8_t>((k.next[s] + 1) & 3);
@@ -287,7 +301,7 @@ inline void PointStep(BareKernel& k, int s, double cos_a, double sin_a) {
 
   // Angle.
   Statement<C>();
-  k.Angle[s] = static_cast<float>(static_cast<double>(angle) + static_cast<double>(k.PiValue) / 90);
+  k.Angle[s] = static_cast<float>(static_cast<double>(angle) + angle_step);
 
   // Height, with a bounce for this point alone.
   Statement<C>();
@@ -350,20 +364,22 @@ inline void Frame(BareKernel& k) {
   // A whole count visits each slot once, and only its own step moves its
   // angle: the frame's angles are the slots' as the frame begins.
   const int n = static_cast<int>(k.PointCount);
+  const double angle_step = static_cast<double>(k.PiValue) / 90;
+  float tally = k.PointTally;
   if constexpr (kReuse) {
     const unsigned row = FrameSines(k, n);
     const double* sin_a = k.memo_sin[row];
     const double* cos_a = k.memo_cos[row];
     for (int s = n; s >= 1; --s) {
       k.I = static_cast<float>(s);
-      PointStep<C>(k, s, cos_a[s], sin_a[s]);
+      PointStep<C>(k, s, cos_a[s], sin_a[s], angle_step, tally);
     }
   } else {
     double sin_a[BareKernel::kMaxPoints + 1], cos_a[BareKernel::kMaxPoints + 1];
     SinCosBatch<ThisLevel>(k.Angle + 1, sin_a + 1, cos_a + 1, n);
     for (int s = n; s >= 1; --s) {
       k.I = static_cast<float>(s);
-      PointStep<C>(k, s, cos_a[s], sin_a[s]);
+      PointStep<C>(k, s, cos_a[s], sin_a[s], angle_step, tally);
     }
   }
   k.I = 0;
