@@ -111,5 +111,19 @@ BENCHMARK(BM_NoCheckKernelRun400)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The floor of the program's own strategy: no checks at all, and the
+// cosines and sines reused as the program reuses them. What the program
+// gains over BM_NoCheckKernelRun400 can come only from checking less and
+// from the reuse; this kernel has both in full, so its lead over that one
+// is the most the program's can be.
+void BM_ReuseKernelRun400(benchmark::State& state) {
+  KernelRun(state, {KernelChecks::kNone, true});
+}
+BENCHMARK(BM_ReuseKernelRun400)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace spiral::bench

@@ -39,22 +39,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     // Each of the program's figures beside the kernels' over the same frames.
+    // The last pairs: how far the no-check kernel's floor lies below the
+    // floor of the program's own strategy (no checks, the reuse in full),
+    // the most the program can lead that kernel by.
     const struct {
       const char* program;
-      const char* kernels[2];
+      const char* kernels[3];
     } pairs[] = {
         {"BM_Frame400", {"BM_NoCheckKernel400", "BM_BareKernel400"}},
-        {"BM_Program400/40000", {"BM_NoCheckKernelRun400/40000", "BM_BareKernelRun400/40000"}},
-        {"BM_Program400/100000", {"BM_NoCheckKernelRun400/100000", "BM_BareKernelRun400/100000"}},
+        {"BM_Program400/40000",
+         {"BM_NoCheckKernelRun400/40000", "BM_BareKernelRun400/40000",
+          "BM_ReuseKernelRun400/40000"}},
+        {"BM_Program400/100000",
+         {"BM_NoCheckKernelRun400/100000", "BM_BareKernelRun400/100000",
+          "BM_ReuseKernelRun400/100000"}},
+        {"BM_ReuseKernelRun400/40000", {"BM_NoCheckKernelRun400/40000"}},
+        {"BM_ReuseKernelRun400/100000", {"BM_NoCheckKernelRun400/100000"}},
     };
     for (const auto& pair : pairs) {
       const auto it = rates_.find(pair.program);
       if (it == rates_.end()) continue;
       for (const char* kernel_name : pair.kernels) {
+        if (kernel_name == nullptr) continue;
         const auto kernel = rates_.find(kernel_name);
         if (kernel == rates_.end() || kernel->second.value <= 0) continue;
         char line[160];
-        std::snprintf(line, sizeof line, "%-20s / %-29s = %.3f  (point steps/s)\n", pair.program,
+        std::snprintf(line, sizeof line, "%-27s / %-29s = %.3f  (point steps/s)\n", pair.program,
                       kernel_name, it->second.value / kernel->second.value);
         GetOutputStream() << line;
       }
