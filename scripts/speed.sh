@@ -116,6 +116,7 @@ what = {
     "BM_NoCheckKernel400": "one frame of the bare kernel without checks: the floor of checking less",
     "BM_BareKernelRun400": "start-up and N frames of the bare kernel, a check before every statement",
     "BM_NoCheckKernelRun400": "start-up and N frames of the bare kernel without checks",
+    "BM_ReuseKernelRun400": "start-up and N frames of the bare kernel without checks, reusing cosines and sines as the program does: the floor of the program's way",
     "BM_Program400": "the headless program, start-up included",
     "BM_PointStep": "one point step",
     "BM_PlotPoint": "a dot (/0), a wipe (/1)",
