@@ -41,6 +41,11 @@ inline void Spiral::FrameBody() {
   // F10 end) sets a window or a mode, so the mapping is looked at once.
   FollowMapping<Unit>();
   const int visits = plan_.visits;
+  // Nothing that can run at a check changes PiValue, so its ninetieth is
+  // the same double all frame; and the tally's working copy stays in a
+  // register (see StepBody).
+  const double angle_step = static_cast<double>(PiValue) / 90;
+  float tally = PointTally;
   // A step's cos and sin depend on nothing but the angle it reads, its
   // slot's: nothing that can run at a check touches the angles, and a step
   // only adds PiValue / 90 to its own. So the angles of the whole frame are
@@ -52,11 +57,6 @@ inline void Spiral::FrameBody() {
     const unsigned row = FrameSines<Unit>();
     const double* sin_a = memo_.sin[row];
     const double* cos_a = memo_.cos[row];
-    // Nothing that can run at a check changes PiValue, so its ninetieth is
-    // the same double all frame; and the tally's working copy stays in a
-    // register (see StepBody).
-    const double angle_step = static_cast<double>(PiValue) / 90;
-    float tally = PointTally;
     for (int n = 0; n < visits; ++n) {
       I = plan_.i[n];
       const int s = plan_.slot[n];
@@ -65,14 +65,11 @@ inline void Spiral::FrameBody() {
   } else {
     for (int n = 0; n < visits; ++n) {
       const int earlier = plan_.earlier[n];
-      frame_angle_[n] = earlier < 0
-                            ? Angle[plan_.slot[n]]
-                            : static_cast<float>(static_cast<double>(frame_angle_[earlier]) +
-                                                 static_cast<double>(PiValue) / 90);
+      frame_angle_[n] =
+          earlier < 0 ? Angle[plan_.slot[n]]
+                      : static_cast<float>(static_cast<double>(frame_angle_[earlier]) + angle_step);
     }
     SinCosBatch<Unit>(frame_angle_, frame_sin_, frame_cos_, visits);
-    const double angle_step = static_cast<double>(PiValue) / 90;
-    float tally = PointTally;
     for (int n = 0; n < visits; ++n) {
       I = plan_.i[n];
       StepBody<Unit>(ev, plan_.slot[n], frame_cos_[n], frame_sin_[n], angle_step, tally);
