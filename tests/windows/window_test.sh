@@ -72,6 +72,8 @@ echo "window_test: Xvfb on $DISPLAY, Wine in $WINEPREFIX"
 
 # shellcheck source=../e2e/program_end.sh
 . "$HERE/../e2e/program_end.sh"
+# shellcheck source=../e2e/window_grabs.sh
+. "$HERE/../e2e/window_grabs.sh"
 
 # --- helpers -------------------------------------------------------------
 
@@ -90,16 +92,6 @@ start() {
   timeout 5 xdotool windowfocus --sync "$WIN" || { echo "cannot focus the window"; return 1; }
 }
 
-expect_exit() {
-  expect_end "$1" "$2" || return 1
-  if xdotool search --name '^spiral( |$)' >/dev/null 2>&1; then
-    echo "the window is still there after the program ended"
-    return 1
-  fi
-}
-
-grab() { timeout 10 import -window "$WIN" -depth 8 "ppm:$1"; }
-
 geometry() { xdotool getwindowgeometry "$WIN" | sed -n 's/^ *Geometry: //p'; }
 
 expect_geometry() {
@@ -113,44 +105,6 @@ expect_geometry() {
   return 1
 }
 
-# Grabs until the window shows the screenshot $1 at scale $2 (with the
-# cursor cell $3 $4 inverted, if given), for at most 10 s.
-expect_shown() {
-  for _ in $(seq 40); do
-    grab "$WORK/grab.ppm" && python3 "$COMPARE" "$WORK/grab.ppm" "$@" >"$WORK/compare.txt" && return 0
-    sleep 0.25
-  done
-  echo "the window never showed $1:"
-  cat "$WORK/compare.txt"
-  return 1
-}
-
-# Grabs until two grabs in a row are the same, for at most 10 s.
-grab_still() {
-  grab "$WORK/still.ppm" || return 1
-  for _ in $(seq 20); do
-    sleep 0.3
-    grab "$1" || return 1
-    cmp -s "$1" "$WORK/still.ppm" && return 0
-    cp "$1" "$WORK/still.ppm"
-  done
-  echo "the window never stood still"
-  return 1
-}
-
-# Grabs until two grabs in a row differ (the animation runs), for at most
-# 10 s.
-expect_animates() {
-  grab "$WORK/a.ppm" || return 1
-  for _ in $(seq 40); do
-    sleep 0.25
-    grab "$WORK/b.ppm" || return 1
-    cmp -s "$WORK/a.ppm" "$WORK/b.ppm" || return 0
-  done
-  echo "the window did not change in 10 s of animation"
-  return 1
-}
-
 wait_for_title() {
   local title
   for _ in $(seq 40); do
@@ -161,16 +115,6 @@ wait_for_title() {
   echo "the title is '$title', never matching '$1'"
   return 1
 }
-
-wait_for_file() {
-  for _ in $(seq 50); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  echo "$1 did not appear"
-  return 1
-}
-
 
 # --- the checks ----------------------------------------------------------
 
