@@ -42,22 +42,12 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 cd "$WORK" || exit 1
 
+# shellcheck source=../e2e/xvfb.sh
+. "$HERE/../e2e/xvfb.sh"
+
 # 1600 x 1200: the default scale is 2 with Wine's own window frame around
 # the picture, and fullscreen letterboxes the picture at scale 2.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$WORK/display" ]; then
-  echo "window_test: Xvfb did not start:" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-export DISPLAY
+start_xvfb "$WORK" 24 1600x1200 >&2 || { echo "window_test: no X server" >&2; exit 1; }
 export WINEPREFIX=${WINEPREFIX:-$WORK/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then wineboot -i >/dev/null 2>&1 </dev/null; fi
 # One Wine server for all the runs, on this X server: a server already
