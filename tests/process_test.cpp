@@ -153,16 +153,6 @@ TEST(Process, StandardErrorCaptureHoldsOnlyWhatIsNotTheProgramsOwn) {
   std::remove(path.c_str());
 }
 
-// GCC names a sanitizer build by a macro, clang by a feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SPIRAL_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SPIRAL_SANITIZED 1
-#endif
-
 TEST(Process, AThreadThatCannotBeHadIsNamed) {
 #if defined(SPIRAL_SANITIZED)
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address space limit";

@@ -13,6 +13,17 @@
 #include "services/screen.h"
 #include "tests/support/fakes.h"
 
+// SPIRAL_SANITIZED is defined in a build under AddressSanitizer or
+// ThreadSanitizer. GCC names a sanitizer build by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SPIRAL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SPIRAL_SANITIZED 1
+#endif
+
 namespace spiral::testing {
 
 // The characters shown in a text row, read back by matching each cell

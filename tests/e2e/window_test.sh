@@ -558,32 +558,15 @@ frozen_display_at_start() {
 # echoes keys and ends at once all the same.
 slow_sound_server() {
   need_references || return 1
-  python3 -c '
-import os, socket, sys, time
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.bind(sys.argv[1])
-s.listen(8)
-held = []
-while True:
-    c, _ = s.accept()
-    held.append(c)
-' "$WORK/pulse.sock" &
-  local server=$! started ended
-  for _ in $(seq 50); do [ -S "$WORK/pulse.sock" ] && break; sleep 0.1; done
-  SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$WORK/pulse.sock" start --scale 1 || {
-    kill "$server"
-    return 1
-  }
-  xdotool type --delay 30 '12' || { kill "$server"; return 1; }
-  expect_shown "$WORK/prompt12.png" 1 1 31 || { kill "$server"; return 1; }
+  listen_silently "$WORK/pulse.sock" || return 1
+  local started ended
+  SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$WORK/pulse.sock" start --scale 1 || return 1
+  xdotool type --delay 30 '12' || return 1
+  expect_shown "$WORK/prompt12.png" 1 1 31 || return 1
   started=$(date +%s%N)
-  "$WM_CLOSE" "$WIN" || { kill "$server"; return 1; }
-  expect_end 0 5
-  local rc=$?
+  "$WM_CLOSE" "$WIN" || return 1
+  expect_end 0 5 || return 1
   ended=$(date +%s%N)
-  kill "$server"
-  wait "$server" 2>/dev/null
-  [ "$rc" = 0 ] || return 1
   echo "ended $(((ended - started) / 1000000)) ms after the close"
 }
 
